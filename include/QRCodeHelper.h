@@ -1,0 +1,79 @@
+// DIvOvivaZezo: QR-code texts for offline licence activation and return.
+//
+// A client builds the text of a QR code for a licence request with QRCodeHelper
+// and can open a request envelope again with DecryptionAES_Export.
+//
+// std::string crosses this interface by value in both directions, so the client
+// and the library must be built against one and the same C++ standard library and
+// heap (on Windows: the same shared runtime DLLs).
+#ifndef DIVOVIVAZEZO_QRCODEHELPER_H
+#define DIVOVIVAZEZO_QRCODEHELPER_H
+
+#include <string>
+
+// DIVOVIVAZEZO_BUILDING is set while the shared library itself is compiled;
+// DIVOVIVAZEZO_STATIC by code that links the library's static build.
+#if defined(DIVOVIVAZEZO_STATIC)
+#define DIVOVIVAZEZO_API
+#elif defined(_WIN32)
+#if defined(DIVOVIVAZEZO_BUILDING)
+#define DIVOVIVAZEZO_API __declspec(dllexport)
+#else
+#define DIVOVIVAZEZO_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define DIVOVIVAZEZO_API __attribute__((visibility("default")))
+#else
+#define DIVOVIVAZEZO_API
+#endif
+
+// The fixed underlying type lets callers pass any int (2, -1, ...) safely; every
+// value other than QrCodeReturn asks for an activation.
+enum QrCodeRequestType : int {
+    QrCodeActive = 0,
+    QrCodeReturn = 1,
+};
+
+class DIVOVIVAZEZO_API QRCodeHelper {
+public:
+    QRCodeHelper();
+    QRCodeHelper(const QRCodeHelper& other);
+    ~QRCodeHelper();
+
+    // Kept for compatibility: the library writes no log, and the call changes nothing.
+    void SetLoggerPath(std::string path);
+
+    // The QR-code text (a request address) for a Bitanswer request text, or an
+    // empty text when no request could be built (for instance an empty request).
+    std::string CreateBitanswerQRCodeData(std::string requestInfo, QrCodeRequestType requestType);
+
+    // The QR-code text for an FNO request, or an empty text when no request could
+    // be built: the request code must not be empty, nor the licence code of an
+    // activation.
+    std::string CreateFnoQRCodeData(std::string requestCode, std::string licenseCode,
+                                    std::string machineId, std::string productName,
+                                    QrCodeRequestType requestType);
+
+    QRCodeHelper& operator=(const QRCodeHelper&) = delete;
+
+private:
+    friend struct QRCodeHelperInternals;  // the library's own tests
+
+    std::string CreateBitanswerJsonData(std::string requestInfo, int identifyCode);
+    std::string CreateFNOJsonData(std::string requestCode, std::string licenseCode, int identifyCode,
+                                  std::string machineId, std::string productName);
+    std::string Randstr(int count);
+
+    std::string loggerPath;
+};
+
+// Opens an envelope body (the request data less its seed) sealed under `seed`.
+// Returns a buffer holding the payload as a NUL-terminated text; the caller owns it
+// and releases it with free() from the same C runtime as the library's. The buffer
+// holds at least 2048 bytes, and the payload's length + 1 when that is more; only
+// the payload and its NUL are written. A damaged padding gives the empty text (and
+// a message on standard output). Returns a null pointer when either argument is
+// null or memory runs out.
+extern "C" DIVOVIVAZEZO_API char* DecryptionAES_Export(const char* seed, const char* cipherText);
+
+#endif  // DIVOVIVAZEZO_QRCODEHELPER_H

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build and the tests need, skipping those
+# already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
+# tool, test, windows, all.
+set -euo pipefail
+
+declare -A groups=(
+  [build]="cmake ninja-build g++ pkg-config"
+  [tool]="libqrencode-dev libpng-dev"
+  [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind libclang-rt-14-dev zbar-tools"
+  [windows]="g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64"
+)
+
+wanted=()
+for group in "${@:-build}"; do
+  if [ "$group" = all ]; then
+    for g in "${!groups[@]}"; do wanted+=(${groups[$g]}); done
+  elif [ -n "${groups[$group]:-}" ]; then
+    wanted+=(${groups[$group]})
+  else
+    echo "install-deps.sh: unknown group '$group' (build, tool, test, windows, all)" >&2
+    exit 2
+  fi
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

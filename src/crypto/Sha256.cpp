@@ -1,0 +1,133 @@
+#include "Sha256.h"
+
+#include <array>
+
+#include "Base64Url.h"
+#include "ByteOrder.h"
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 64;
+constexpr std::size_t kScheduleWords = 64;
+constexpr std::size_t kStateWords = 8;
+
+// FIPS 180-4 section 5.3.3: H(0).
+constexpr std::array<std::uint32_t, kStateWords> kInitialHash = {
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+};
+
+// FIPS 180-4 section 4.2.2: K0 to K63.
+constexpr std::array<std::uint32_t, kScheduleWords> kRoundConstants = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+inline std::uint32_t RotateRight(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+inline std::uint32_t BigSigma0(std::uint32_t x) { return RotateRight(x, 2) ^ RotateRight(x, 13) ^ RotateRight(x, 22); }
+inline std::uint32_t BigSigma1(std::uint32_t x) { return RotateRight(x, 6) ^ RotateRight(x, 11) ^ RotateRight(x, 25); }
+inline std::uint32_t SmallSigma0(std::uint32_t x) { return RotateRight(x, 7) ^ RotateRight(x, 18) ^ (x >> 3); }
+inline std::uint32_t SmallSigma1(std::uint32_t x) { return RotateRight(x, 17) ^ RotateRight(x, 19) ^ (x >> 10); }
+inline std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (~x & z); }
+inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) ^ (x & z) ^ (y & z);
+}
+
+}  // namespace
+
+Sha256::Sha256()
+    : initialHash(kInitialHash.begin(), kInitialHash.end()), roundConstants(kRoundConstants.begin(), kRoundConstants.end()) {}
+
+Sha256::~Sha256() = default;
+
+bool Sha256::ComputeDigest(const std::vector<std::uint8_t>& message, std::vector<std::uint8_t>* digest) const {
+    if (message.empty() || digest == nullptr) return false;
+    std::vector<std::uint8_t> padded = message;
+    PadMessage(&padded);
+    std::vector<std::vector<std::uint8_t>> blocks;
+    SplitBlocks(padded, &blocks);
+    std::vector<std::uint32_t> hashState = initialHash;
+    std::vector<std::uint32_t> schedule;
+    for (const auto& block : blocks) {
+        ExpandBlock(block, &schedule);
+        CompressBlock(schedule, &hashState);
+    }
+    WriteDigest(hashState, digest);
+    return true;
+}
+
+bool Sha256::PadMessage(std::vector<std::uint8_t>* message) const {
+    if (message == nullptr) return false;
+    const std::uint64_t length = message->size();
+    const std::size_t remainder = static_cast<std::size_t>(length % kBlockBytes);
+    const std::size_t zeros = remainder < 56 ? 55 - remainder : 119 - remainder;
+    message->push_back(0x80);
+    message->insert(message->end(), zeros, 0x00);
+    const std::uint64_t bits = length * 8;  // modulo 2^64
+    for (int shift = 56; shift >= 0; shift -= 8) message->push_back(static_cast<std::uint8_t>(bits >> shift));
+    return true;
+}
+
+bool Sha256::SplitBlocks(const std::vector<std::uint8_t>& padded,
+                         std::vector<std::vector<std::uint8_t>>* blocks) const {
+    if (blocks == nullptr || padded.size() % kBlockBytes != 0) return false;
+    blocks->clear();
+    for (auto start = padded.begin(); start != padded.end(); start += kBlockBytes) {
+        blocks->emplace_back(start, start + kBlockBytes);
+    }
+    return true;
+}
+
+bool Sha256::ExpandBlock(const std::vector<std::uint8_t>& block, std::vector<std::uint32_t>* schedule) const {
+    if (schedule == nullptr || block.size() != kBlockBytes) return false;
+    schedule->resize(kScheduleWords);
+    std::uint32_t* w = schedule->data();
+    for (std::size_t t = 0; t < 16; ++t) w[t] = LoadBigEndian32(block.data() + 4 * t);
+    for (std::size_t t = 16; t < kScheduleWords; ++t) {
+        w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
+    }
+    return true;
+}
+
+bool Sha256::CompressBlock(const std::vector<std::uint32_t>& schedule, std::vector<std::uint32_t>* state) const {
+    if (state == nullptr || state->size() != kStateWords || schedule.size() != kScheduleWords) return false;
+    std::uint32_t v[kStateWords];  // a, b, c, d, e, f, g, h
+    for (std::size_t i = 0; i < kStateWords; ++i) v[i] = (*state)[i];
+    for (std::size_t t = 0; t < kScheduleWords; ++t) {
+        const std::uint32_t t1 = v[7] + BigSigma1(v[4]) + Choose(v[4], v[5], v[6]) + roundConstants[t] + schedule[t];
+        const std::uint32_t t2 = BigSigma0(v[0]) + Majority(v[0], v[1], v[2]);
+        v[7] = v[6];
+        v[6] = v[5];
+        v[5] = v[4];
+        v[4] = v[3] + t1;
+        v[3] = v[2];
+        v[2] = v[1];
+        v[1] = v[0];
+        v[0] = t1 + t2;
+    }
+    for (std::size_t i = 0; i < kStateWords; ++i) (*state)[i] += v[i];
+    return true;
+}
+
+bool Sha256::WriteDigest(const std::vector<std::uint32_t>& state, std::vector<std::uint8_t>* digest) const {
+    if (digest == nullptr) return false;
+    digest->clear();
+    for (const std::uint32_t word : state) {
+        for (int shift = 24; shift >= 0; shift -= 8) digest->push_back(static_cast<std::uint8_t>(word >> shift));
+    }
+    return true;
+}
+
+std::string Sha256Base64Url(const std::string& text) {
+    const std::size_t end = text.find('\0');
+    const std::vector<std::uint8_t> message(text.begin(), end == std::string::npos ? text.end() : text.begin() + end);
+    if (message.empty()) return std::string();
+    std::vector<std::uint8_t> digest;
+    Sha256().ComputeDigest(message, &digest);
+    return Base64ToUrlSafe(Base64UrlEncode(digest.data(), static_cast<std::uint32_t>(digest.size())));
+}

@@ -1,0 +1,43 @@
+#include <exception>
+
+#include "DecimalText.h"
+#include "IdentifyCode.h"
+#include "QRCodeHelper.h"
+#include "RequestAddress.h"
+
+namespace {
+
+constexpr char kBitanswerActivePath[] = "/Activation/linuxActive?request=";
+constexpr char kBitanswerReturnPath[] = "/Activation/linuxReturn?request=";
+
+}  // namespace
+
+std::string QRCodeHelper::CreateBitanswerQRCodeData(std::string requestInfo, QrCodeRequestType requestType) {
+    std::string result;
+    try {
+        if (requestInfo.empty()) return result;
+        const std::string seed = Randstr(4);
+        if (seed.size() != 4) return result;
+        const int identifyCode = IdentifyCode(requestInfo);
+        const std::string payload = CreateBitanswerJsonData(requestInfo, identifyCode);
+        if (payload.empty()) return result;
+        const std::string requestData = SealRequestData(seed, payload);
+        if (requestData.empty()) return result;
+        // Only a whole address is a result: a failure while joining leaves it empty.
+        result = JoinRequestAddress(requestType == QrCodeReturn ? kBitanswerReturnPath : kBitanswerActivePath,
+                                    requestData);
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}
+
+std::string QRCodeHelper::CreateBitanswerJsonData(std::string requestInfo, int identifyCode) {
+    std::string result;
+    try {
+        result = "requestInfo:" + requestInfo + ",identifyCode:" + DecimalText(identifyCode);
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}

@@ -1,0 +1,57 @@
+#include <exception>
+#include <utility>
+
+#include "DecimalText.h"
+#include "IdentifyCode.h"
+#include "QRCodeHelper.h"
+#include "RequestAddress.h"
+
+namespace {
+
+constexpr char kFnoActivePath[] = "/Activation/FnoActive?request=";
+constexpr char kFnoReturnPath[] = "/Activation/FnoReturn?request=";
+
+}  // namespace
+
+std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::string licenseCode, std::string machineId,
+                                              std::string productName, QrCodeRequestType requestType) {
+    std::string result;
+    try {
+        if (requestCode.empty()) return result;
+        if (requestType == QrCodeActive && licenseCode.empty()) return result;
+        const std::string seed = Randstr(4);
+        if (seed.size() != 4) return result;
+        const int identifyCode = IdentifyCode(requestCode + licenseCode);
+        const std::string payload = CreateFNOJsonData(requestCode, licenseCode, identifyCode, machineId, productName);
+        if (payload.empty()) return result;
+        const std::string requestData = SealRequestData(seed, payload);
+        if (requestData.empty()) return result;
+        // Only a whole address is a result: a failure while joining leaves it empty.
+        result = JoinRequestAddress(requestType == QrCodeReturn ? kFnoReturnPath : kFnoActivePath, requestData);
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}
+
+// Values are written as they stand, without JSON escaping: the service reads
+// this fixed layout, not a JSON parser's view of it.
+std::string QRCodeHelper::CreateFNOJsonData(std::string requestCode, std::string licenseCode, int identifyCode,
+                                            std::string machineId, std::string productName) {
+    std::string result;
+    try {
+        const std::string pieces[] = {
+            "{\"requestCode\": \"" + requestCode + "\",",
+            "\"licenseCode\": \"" + licenseCode + "\",",
+            "\"identifyCode\": \"" + DecimalText(identifyCode) + "\",",
+            "\"machineId\": \"" + machineId + "\",",
+            "\"productName\": \"" + productName + "\"}",
+        };
+        std::string joined;
+        for (const std::string& piece : pieces) joined += piece;
+        result = std::move(joined);
+    } catch (const std::exception&) {
+        result.clear();
+    }
+    return result;
+}

@@ -1,0 +1,22 @@
+#include "RequestAddress.h"
+
+#include "RequestEnvelope.h"
+#include "RequestKeys.h"
+#include "ServiceBaseAddress.h"
+
+std::string SealRequestData(const std::string& seed, const std::string& payload) {
+    const RequestKeys keys = RequestKeysForSeed(seed);
+    if (!keys.usable()) return std::string();
+    const std::string body = EncryptionAES(keys.keyText, keys.ivText, payload);
+    if (body.empty()) return std::string();
+    return seed + body;
+}
+
+std::string JoinRequestAddress(const char* path, const std::string& requestData) {
+    std::string address = ServiceBaseAddress();
+    address += path;
+    address += requestData;
+    return address;
+}
+
+const char* ServiceBaseAddress() { return kServiceBaseAddress; }

@@ -1,0 +1,18 @@
+// The request data (seed and envelope body) and the request address around it.
+#ifndef DIVOVIVAZEZO_SHORTCODE_REQUESTADDRESS_H
+#define DIVOVIVAZEZO_SHORTCODE_REQUESTADDRESS_H
+
+#include <string>
+
+// The seed followed by the envelope body of the payload, or the empty text when
+// nothing could be sealed.
+std::string SealRequestData(const std::string& seed, const std::string& payload);
+
+// The service base address, then `path` (ending in "?request="), then the request
+// data, joined without escaping.
+std::string JoinRequestAddress(const char* path, const std::string& requestData);
+
+// The service base address compiled into the library.
+const char* ServiceBaseAddress();
+
+#endif  // DIVOVIVAZEZO_SHORTCODE_REQUESTADDRESS_H

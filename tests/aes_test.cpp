@@ -1,0 +1,6 @@
+#include <gtest/gtest.h>
+
+#include "crypto/AesEncrypt.h"
+#include "support/RijndaelVectors.h"
+
+TEST(Aes, Placeholder) { SUCCEED(); }
