@@ -1,0 +1,48 @@
+// The shared library as clients see it: linked through its public header, and
+// loaded and unloaded at run time.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "QRCodeHelper.h"
+
+namespace {
+
+std::string OpenAddress(const std::string& address, char* (*open)(const char*, const char*)) {
+    const std::size_t data = address.find("?request=");
+    if (data == std::string::npos) return "(no request data)";
+    const std::string seed = address.substr(data + 9, 4);
+    const std::string body = address.substr(data + 13);
+    char* payload = open(seed.c_str(), body.c_str());
+    if (payload == nullptr) return "(null)";
+    std::string text(payload);
+    std::free(payload);
+    return text;
+}
+
+TEST(SharedLibrary, BuildsAndOpensRequestsThroughTheExportedInterface) {
+    QRCodeHelper helper;
+    const std::string bitanswer = helper.CreateBitanswerQRCodeData("linked", QrCodeActive);
+    EXPECT_EQ(OpenAddress(bitanswer, &DecryptionAES_Export).rfind("requestInfo:linked,identifyCode:", 0), 0u);
+    const std::string fno = helper.CreateFnoQRCodeData("rc", "lc", "m", "p", QrCodeReturn);
+    EXPECT_EQ(OpenAddress(fno, &DecryptionAES_Export).rfind("{\"requestCode\": \"rc\",", 0), 0u);
+}
+
+TEST(SharedLibrary, LoadsAndUnloadsWithAndWithoutACall) {
+    void* unused = dlopen(DIVOVIVAZEZO_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(unused, nullptr) << dlerror();
+    EXPECT_EQ(dlclose(unused), 0);
+
+    QRCodeHelper helper;
+    const std::string address = helper.CreateBitanswerQRCodeData("loaded", QrCodeReturn);
+    void* library = dlopen(DIVOVIVAZEZO_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto open = reinterpret_cast<char* (*)(const char*, const char*)>(dlsym(library, "DecryptionAES_Export"));
+    ASSERT_NE(open, nullptr) << dlerror();
+    EXPECT_EQ(OpenAddress(address, open).rfind("requestInfo:loaded,", 0), 0u);
+    EXPECT_EQ(dlclose(library), 0);
+}
+
+}  // namespace
