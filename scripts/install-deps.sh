@@ -8,7 +8,7 @@ declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config"
   [tool]="libqrencode-dev libpng-dev"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind libclang-rt-14-dev zbar-tools"
-  [windows]="g++-mingw-w64-x86-64-posix wine64 binutils-mingw-w64-x86-64"
+  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest"
 )
 
 wanted=()
