@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds the library (Release, build/release).
+# Builds the library and the shortcode tool (Release, in build/release), then
+# prints a sample Bitanswer activation request address and draws its QR code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+bash scripts/install-deps.sh build tool
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDIVOVIVAZEZO_BUILD_TOOL=ON
 cmake --build build/release -j "$(nproc)"
+
+echo
+echo "A sample Bitanswer activation request, as the text of its QR code:"
+build/release/tools/shortcode --qr bitanswer "SAMPLE-BITANSWER-REQUEST-0001"
+echo
+echo "Open it again with: build/release/tools/shortcode open ADDRESS   (more: build/release/tools/shortcode --help)"

@@ -1,0 +1,73 @@
+# Shared by the tool tests: running the tool, assertions, an independent CRC-32
+# and the QR readers. SHORTCODE names the tool under test.
+set -euo pipefail
+: "${SHORTCODE:?SHORTCODE must name the shortcode program}"
+TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/shortcode-test.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+# SHORTCODE_RUNNER, when set, is the command that runs the tool (such as valgrind).
+read -r -a RUNNER <<<"${SHORTCODE_RUNNER:-}"
+
+# CTest counts this exit status as a skipped test.
+SKIP=77
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+expect_equal() {  # ACTUAL EXPECTED WHAT
+  [ "$1" == "$2" ] || fail "$3: expected [$2], got [$1]"
+}
+
+expect_contains() {  # TEXT PART WHAT
+  [[ "$1" == *"$2"* ]] || fail "$3: [$1] does not contain [$2]"
+}
+
+need_zbarimg() {
+  command -v zbarimg >/dev/null || { echo "zbarimg is missing (Debian: zbar-tools)"; exit $SKIP; }
+}
+
+# run_tool [--input FILE] ARGS...: runs the tool; sets RC, OUT and ERR (OUT and
+# ERR without their final line end, as $(...) gives them).
+run_tool() {
+  local input=/dev/null
+  if [ "${1:-}" = --input ]; then input=$2; shift 2; fi
+  set +e
+  "${RUNNER[@]}" "$SHORTCODE" "$@" <"$input" >"$WORK/stdout" 2>"$WORK/stderr"
+  RC=$?
+  set -e
+  OUT=$(cat "$WORK/stdout")
+  ERR=$(cat "$WORK/stderr")
+}
+
+# The library's identifyCode: CRC-32 as zlib computes it, with bit 31 cleared.
+# gzip writes that same CRC-32 (little-endian) in its trailer.
+identify_code() {
+  local crc
+  crc=$(printf '%s' "$1" | gzip -c | tail -c 8 | od -An -tu4 -N4 --endian=little | tr -d ' ')
+  echo $((crc & 0x7FFFFFFF))
+}
+
+# The text of the QR code in an image, as zbar reads it. Only QR codes are looked
+# for: in a large code zbar may also find a spurious linear barcode.
+read_qr() {
+  zbarimg --raw -q -Sdisable -Sqrcode.enable "$1" 2>/dev/null
+}
+
+read_svg_qr() {
+  awk -f "$TESTS_DIR/svg_to_pgm.awk" "$1" >"$WORK/svg.pgm"
+  read_qr "$WORK/svg.pgm"
+}
+
+# Standard input: the tool's terminal drawing (without the address line).
+read_terminal_qr() {
+  sed 's/\xe2\x96\x88/F/g; s/\xe2\x96\x80/U/g; s/\xe2\x96\x84/L/g' | awk -f "$TESTS_DIR/halfblocks_to_pgm.awk" >"$WORK/terminal.pgm"
+  read_qr "$WORK/terminal.pgm"
+}
+
+# The request data of an address: what follows "request=".
+request_data() {
+  echo "${1#*request=}"
+}

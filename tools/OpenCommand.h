@@ -1,0 +1,11 @@
+// `shortcode open`: opens a request address or bare request data.
+#ifndef SHORTCODE_OPENCOMMAND_H
+#define SHORTCODE_OPENCOMMAND_H
+
+#include "ToolOptions.h"
+
+// Prints the payload on standard output and what the request is on standard
+// error; throws a Failure when the envelope does not open.
+void RunOpen(const ToolOptions& options);
+
+#endif  // SHORTCODE_OPENCOMMAND_H

@@ -1,0 +1,50 @@
+#include "SvgImage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "ToolError.h"
+
+namespace {
+
+// The dark modules in module units, each run of dark modules in a row as one
+// rectangle ("M x y h n v 1 h -n z").
+std::string DarkModulesPath(const QrSymbol& symbol, int margin) {
+    std::string path;
+    for (int y = 0; y < symbol.width; ++y) {
+        for (int x = 0; x < symbol.width;) {
+            if (!symbol.IsDark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (symbol.IsDark(x, y)) ++x;
+            const std::string run = std::to_string(x - start);
+            path += "M" + std::to_string(start + margin) + " " + std::to_string(y + margin) + "h" + run + "v1h-" +
+                    run + "z";
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+void WriteQrSvg(const std::string& path, const QrSymbol& symbol, const ImageLayout& layout) {
+    const std::string modules = std::to_string(layout.ModulesPerSide(symbol));
+    const std::string units = std::to_string(layout.UnitsPerSide(symbol));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw Failure("cannot write the SVG image " + path + ": " + std::strerror(errno));
+    file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << units << "\" height=\""
+         << units << "\" viewBox=\"0 0 " << modules << " " << modules << "\" shape-rendering=\"crispEdges\">\n"
+         << "<rect width=\"" << modules << "\" height=\"" << modules << "\" fill=\"#ffffff\"/>\n"
+         << "<path fill=\"#000000\" d=\"" << DarkModulesPath(symbol, layout.margin) << "\"/>\n"
+         << "</svg>\n";
+    file.close();
+    if (!file) {
+        std::remove(path.c_str());
+        throw Failure("cannot write the whole SVG image " + path);
+    }
+}

@@ -1,0 +1,33 @@
+// What the command line asks for, once parsed.
+#ifndef SHORTCODE_TOOLOPTIONS_H
+#define SHORTCODE_TOOLOPTIONS_H
+
+#include <optional>
+#include <string>
+
+enum class ToolCommand { Help, Version, Bitanswer, Fno, Open };
+
+// Auto draws the QR code in the terminal only when standard output is one.
+enum class TerminalQr { Auto, On, Off };
+
+struct QrOutputOptions {
+    TerminalQr terminal = TerminalQr::Auto;
+    std::string pngPath;  // empty: no PNG
+    std::string svgPath;  // empty: no SVG
+    char errorCorrection = 'M';
+    int moduleSize = 8;  // pixels (PNG) or user units (SVG) per module
+    int margin = 4;      // quiet zone, in modules
+};
+
+struct ToolOptions {
+    ToolCommand command = ToolCommand::Help;
+    bool returnRequest = false;
+    std::string operand;  // bitanswer: the request text or "-"; open: the address or "-"
+    std::optional<std::string> requestCode;
+    std::optional<std::string> licenseCode;
+    std::optional<std::string> machineId;
+    std::optional<std::string> productName;
+    QrOutputOptions output;
+};
+
+#endif  // SHORTCODE_TOOLOPTIONS_H
