@@ -14,14 +14,14 @@ enum class Scope { BuildCommands, Fno };
 
 enum class OptionId { Return, Qr, NoQr, Png, Svg, ModuleSize, Margin, Ec, RequestCode, LicenseCode, MachineId, ProductName };
 
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     OptionId id;
     Scope scope;
     bool takesValue;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"--return", OptionId::Return, Scope::BuildCommands, false},
     {"--qr", OptionId::Qr, Scope::BuildCommands, false},
     {"--no-qr", OptionId::NoQr, Scope::BuildCommands, false},
@@ -39,9 +39,9 @@ constexpr OptionSpec kOptions[] = {
 constexpr int kLargestModuleSize = 40;
 constexpr int kLargestMargin = 40;
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (name == spec.name) return &spec;
+const KnownOption* FindOption(const std::string& name) {
+    for (const KnownOption& known : kOptions) {
+        if (name == known.name) return &known;
     }
     return nullptr;
 }
@@ -77,21 +77,21 @@ void SetPathOnce(std::string& slot, const std::string& option, const std::string
     slot = value;
 }
 
-void Apply(ToolOptions& options, const OptionSpec& spec, const std::string& value) {
+void Apply(ToolOptions& options, const KnownOption& known, const std::string& value) {
     QrOutputOptions& output = options.output;
-    switch (spec.id) {
+    switch (known.id) {
         case OptionId::Return: options.returnRequest = true; break;
         case OptionId::Qr: output.terminal = TerminalQr::On; break;
         case OptionId::NoQr: output.terminal = TerminalQr::Off; break;
-        case OptionId::Png: SetPathOnce(output.pngPath, spec.name, value); break;
-        case OptionId::Svg: SetPathOnce(output.svgPath, spec.name, value); break;
-        case OptionId::ModuleSize: output.moduleSize = BoundedNumber(spec.name, value, 1, kLargestModuleSize); break;
-        case OptionId::Margin: output.margin = BoundedNumber(spec.name, value, 0, kLargestMargin); break;
+        case OptionId::Png: SetPathOnce(output.pngPath, known.name, value); break;
+        case OptionId::Svg: SetPathOnce(output.svgPath, known.name, value); break;
+        case OptionId::ModuleSize: output.moduleSize = BoundedNumber(known.name, value, 1, kLargestModuleSize); break;
+        case OptionId::Margin: output.margin = BoundedNumber(known.name, value, 0, kLargestMargin); break;
         case OptionId::Ec: output.errorCorrection = ErrorCorrectionLevel(value); break;
-        case OptionId::RequestCode: SetOnce(options.requestCode, spec.name, value); break;
-        case OptionId::LicenseCode: SetOnce(options.licenseCode, spec.name, value); break;
-        case OptionId::MachineId: SetOnce(options.machineId, spec.name, value); break;
-        case OptionId::ProductName: SetOnce(options.productName, spec.name, value); break;
+        case OptionId::RequestCode: SetOnce(options.requestCode, known.name, value); break;
+        case OptionId::LicenseCode: SetOnce(options.licenseCode, known.name, value); break;
+        case OptionId::MachineId: SetOnce(options.machineId, known.name, value); break;
+        case OptionId::ProductName: SetOnce(options.productName, known.name, value); break;
     }
 }
 
@@ -111,12 +111,12 @@ const char* CommandName(ToolCommand command) {
     }
 }
 
-void CheckScope(ToolCommand command, const OptionSpec& spec) {
-    if (spec.scope == Scope::Fno && command != ToolCommand::Fno) {
-        throw UsageError(std::string(spec.name) + " belongs to the fno command, not to " + CommandName(command));
+void CheckScope(ToolCommand command, const KnownOption& known) {
+    if (known.scope == Scope::Fno && command != ToolCommand::Fno) {
+        throw UsageError(std::string(known.name) + " belongs to the fno command, not to " + CommandName(command));
     }
-    if (spec.scope == Scope::BuildCommands && command == ToolCommand::Open) {
-        throw UsageError(std::string(spec.name) + " belongs to bitanswer and fno, not to open");
+    if (known.scope == Scope::BuildCommands && command == ToolCommand::Open) {
+        throw UsageError(std::string(known.name) + " belongs to bitanswer and fno, not to open");
     }
 }
 
@@ -157,7 +157,7 @@ ToolOptions ParseCommandLine(int argc, const char* const* argv) {
     bool commandSeen = false;
     bool optionsEnded = false;
     std::vector<std::string> operands;
-    std::vector<const OptionSpec*> given;
+    std::vector<const KnownOption*> given;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -186,24 +186,24 @@ ToolOptions ParseCommandLine(int argc, const char* const* argv) {
 
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr) {
+        const KnownOption* known = FindOption(name);
+        if (known == nullptr) {
             throw UsageError("unknown option '" + name + "' (put '--' before an operand that begins with '-')");
         }
         std::string value;
         if (equals != std::string::npos) {
-            if (!spec->takesValue) throw UsageError(name + " takes no value");
+            if (!known->takesValue) throw UsageError(name + " takes no value");
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (known->takesValue) {
             if (i + 1 >= argc) throw UsageError(name + " needs a value");
             value = argv[++i];
         }
-        Apply(options, *spec, value);
-        given.push_back(spec);
+        Apply(options, *known, value);
+        given.push_back(known);
     }
 
     if (!commandSeen) throw UsageError("no command given (bitanswer, fno or open)");
-    for (const OptionSpec* spec : given) CheckScope(options.command, *spec);
+    for (const KnownOption* known : given) CheckScope(options.command, *known);
     switch (options.command) {
         case ToolCommand::Bitanswer: TakeOneOperand(options, operands, "a REQUEST text"); break;
         case ToolCommand::Open: TakeOneOperand(options, operands, "a request ADDRESS or request data"); break;
