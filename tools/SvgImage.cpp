@@ -22,8 +22,8 @@ std::string DarkModulesPath(const QrSymbol& symbol, int margin) {
             const int start = x;
             while (symbol.IsDark(x, y)) ++x;
             const std::string run = std::to_string(x - start);
-            path += "M" + std::to_string(start + margin) + " " + std::to_string(y + margin) + "h" + run + "v1h-" +
-                    run + "z";
+            path.append("M").append(std::to_string(start + margin)).append(" ").append(std::to_string(y + margin));
+            path.append("h").append(run).append("v1h-").append(run).append("z");
         }
     }
     return path;
