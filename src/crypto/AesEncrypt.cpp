@@ -40,12 +40,99 @@ inline std::uint32_t RoundWord(const aes_tables::WordTables& tables, std::uint32
 }
 
 // The last round: substitution and row shift without column mixing.
-inline void StoreLastRoundWord(unsigned char* out, const aes_tables::ByteTable& sbox, std::uint32_t w0,
-                               std::uint32_t w1, std::uint32_t w2, std::uint32_t w3, std::uint32_t roundKey) {
-    out[0] = static_cast<unsigned char>(sbox[Byte(w0, 3)] ^ Byte(roundKey, 3));
-    out[1] = static_cast<unsigned char>(sbox[Byte(w1, 2)] ^ Byte(roundKey, 2));
-    out[2] = static_cast<unsigned char>(sbox[Byte(w2, 1)] ^ Byte(roundKey, 1));
-    out[3] = static_cast<unsigned char>(sbox[Byte(w3, 0)] ^ Byte(roundKey, 0));
+inline std::uint32_t LastRoundWord(const aes_tables::ByteTable& sbox, std::uint32_t w0, std::uint32_t w1,
+                                   std::uint32_t w2, std::uint32_t w3, std::uint32_t roundKey) {
+    return ((std::uint32_t{sbox[Byte(w0, 3)]} << 24) | (std::uint32_t{sbox[Byte(w1, 2)]} << 16) |
+            (std::uint32_t{sbox[Byte(w2, 1)]} << 8) | std::uint32_t{sbox[Byte(w3, 0)]}) ^
+           roundKey;
+}
+
+using RoundKeys = const std::uint32_t (*)[8];
+
+// A 16-byte block as its four state words. The block functions and the CBC
+// loops below pass it by value, so that the state and the chain stay in
+// registers from block to block instead of going through the object's bytes.
+struct Words16 {
+    std::uint32_t w0, w1, w2, w3;
+};
+
+inline Words16 Load16(const unsigned char* p) {
+    return {LoadBigEndian32(p), LoadBigEndian32(p + 4), LoadBigEndian32(p + 8), LoadBigEndian32(p + 12)};
+}
+
+inline void Store16(unsigned char* p, const Words16& s) {
+    StoreBigEndian32(p, s.w0);
+    StoreBigEndian32(p + 4, s.w1);
+    StoreBigEndian32(p + 8, s.w2);
+    StoreBigEndian32(p + 12, s.w3);
+}
+
+inline Words16 Xor16(const Words16& a, const Words16& b) {
+    return {a.w0 ^ b.w0, a.w1 ^ b.w1, a.w2 ^ b.w2, a.w3 ^ b.w3};
+}
+
+inline Words16 EncryptWords16(RoundKeys rk, int rounds, const Words16& in) {
+    std::uint32_t s0 = in.w0 ^ rk[0][0];
+    std::uint32_t s1 = in.w1 ^ rk[0][1];
+    std::uint32_t s2 = in.w2 ^ rk[0][2];
+    std::uint32_t s3 = in.w3 ^ rk[0][3];
+    for (int r = 1; r < rounds; ++r) {
+        const std::uint32_t t0 = RoundWord(kEncrypt, s0, s1, s2, s3, rk[r][0]);
+        const std::uint32_t t1 = RoundWord(kEncrypt, s1, s2, s3, s0, rk[r][1]);
+        const std::uint32_t t2 = RoundWord(kEncrypt, s2, s3, s0, s1, rk[r][2]);
+        const std::uint32_t t3 = RoundWord(kEncrypt, s3, s0, s1, s2, rk[r][3]);
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    const std::uint32_t* last = rk[rounds];
+    return {LastRoundWord(kSbox, s0, s1, s2, s3, last[0]), LastRoundWord(kSbox, s1, s2, s3, s0, last[1]),
+            LastRoundWord(kSbox, s2, s3, s0, s1, last[2]), LastRoundWord(kSbox, s3, s0, s1, s2, last[3])};
+}
+
+inline Words16 DecryptWords16(RoundKeys rk, int rounds, const Words16& in) {
+    std::uint32_t s0 = in.w0 ^ rk[0][0];
+    std::uint32_t s1 = in.w1 ^ rk[0][1];
+    std::uint32_t s2 = in.w2 ^ rk[0][2];
+    std::uint32_t s3 = in.w3 ^ rk[0][3];
+    for (int r = 1; r < rounds; ++r) {
+        const std::uint32_t t0 = RoundWord(kDecrypt, s0, s3, s2, s1, rk[r][0]);
+        const std::uint32_t t1 = RoundWord(kDecrypt, s1, s0, s3, s2, rk[r][1]);
+        const std::uint32_t t2 = RoundWord(kDecrypt, s2, s1, s0, s3, rk[r][2]);
+        const std::uint32_t t3 = RoundWord(kDecrypt, s3, s2, s1, s0, rk[r][3]);
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
+    }
+    const std::uint32_t* last = rk[rounds];
+    return {LastRoundWord(kInverseSbox, s0, s3, s2, s1, last[0]), LastRoundWord(kInverseSbox, s1, s0, s3, s2, last[1]),
+            LastRoundWord(kInverseSbox, s2, s1, s0, s3, last[2]), LastRoundWord(kInverseSbox, s3, s2, s1, s0, last[3])};
+}
+
+// CBC over whole 16-byte blocks, the same steps as the general loop of Encrypt
+// and Decrypt without its per-block dispatch and chain copies. `chain` is read
+// once and written back once.
+void EncryptCbc16(RoundKeys rk, int rounds, unsigned char* chain, const unsigned char* in, unsigned char* out,
+                  std::size_t blocks) {
+    Words16 c = Load16(chain);
+    for (; blocks > 0; --blocks, in += 16, out += 16) {
+        c = EncryptWords16(rk, rounds, Xor16(Load16(in), c));
+        Store16(out, c);
+    }
+    Store16(chain, c);
+}
+
+void DecryptCbc16(RoundKeys rk, int rounds, unsigned char* chain, const unsigned char* in, unsigned char* out,
+                  std::size_t blocks) {
+    Words16 c = Load16(chain);
+    for (; blocks > 0; --blocks, in += 16, out += 16) {
+        const Words16 cipherBlock = Load16(in);
+        Store16(out, Xor16(DecryptWords16(rk, rounds, cipherBlock), c));
+        c = cipherBlock;
+    }
+    Store16(chain, c);
 }
 
 inline void XorBytes(unsigned char* target, const unsigned char* other, std::size_t count) {
@@ -134,49 +221,11 @@ void AesEncrypt::DecryptBlock(const unsigned char* in, unsigned char* out) {
 }
 
 void AesEncrypt::EncryptBlock16(const unsigned char* in, unsigned char* out) const {
-    const std::uint32_t(*rk)[kMaxWords] = encryptRoundKeys;
-    std::uint32_t s0 = LoadBigEndian32(in) ^ rk[0][0];
-    std::uint32_t s1 = LoadBigEndian32(in + 4) ^ rk[0][1];
-    std::uint32_t s2 = LoadBigEndian32(in + 8) ^ rk[0][2];
-    std::uint32_t s3 = LoadBigEndian32(in + 12) ^ rk[0][3];
-    for (int r = 1; r < rounds; ++r) {
-        const std::uint32_t t0 = RoundWord(kEncrypt, s0, s1, s2, s3, rk[r][0]);
-        const std::uint32_t t1 = RoundWord(kEncrypt, s1, s2, s3, s0, rk[r][1]);
-        const std::uint32_t t2 = RoundWord(kEncrypt, s2, s3, s0, s1, rk[r][2]);
-        const std::uint32_t t3 = RoundWord(kEncrypt, s3, s0, s1, s2, rk[r][3]);
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    const std::uint32_t* last = rk[rounds];
-    StoreLastRoundWord(out, kSbox, s0, s1, s2, s3, last[0]);
-    StoreLastRoundWord(out + 4, kSbox, s1, s2, s3, s0, last[1]);
-    StoreLastRoundWord(out + 8, kSbox, s2, s3, s0, s1, last[2]);
-    StoreLastRoundWord(out + 12, kSbox, s3, s0, s1, s2, last[3]);
+    Store16(out, EncryptWords16(encryptRoundKeys, rounds, Load16(in)));
 }
 
 void AesEncrypt::DecryptBlock16(const unsigned char* in, unsigned char* out) const {
-    const std::uint32_t(*rk)[kMaxWords] = decryptRoundKeys;
-    std::uint32_t s0 = LoadBigEndian32(in) ^ rk[0][0];
-    std::uint32_t s1 = LoadBigEndian32(in + 4) ^ rk[0][1];
-    std::uint32_t s2 = LoadBigEndian32(in + 8) ^ rk[0][2];
-    std::uint32_t s3 = LoadBigEndian32(in + 12) ^ rk[0][3];
-    for (int r = 1; r < rounds; ++r) {
-        const std::uint32_t t0 = RoundWord(kDecrypt, s0, s3, s2, s1, rk[r][0]);
-        const std::uint32_t t1 = RoundWord(kDecrypt, s1, s0, s3, s2, rk[r][1]);
-        const std::uint32_t t2 = RoundWord(kDecrypt, s2, s1, s0, s3, rk[r][2]);
-        const std::uint32_t t3 = RoundWord(kDecrypt, s3, s2, s1, s0, rk[r][3]);
-        s0 = t0;
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    }
-    const std::uint32_t* last = rk[rounds];
-    StoreLastRoundWord(out, kInverseSbox, s0, s3, s2, s1, last[0]);
-    StoreLastRoundWord(out + 4, kInverseSbox, s1, s0, s3, s2, last[1]);
-    StoreLastRoundWord(out + 8, kInverseSbox, s2, s1, s0, s3, last[2]);
-    StoreLastRoundWord(out + 12, kInverseSbox, s3, s2, s1, s0, last[3]);
+    Store16(out, DecryptWords16(decryptRoundKeys, rounds, Load16(in)));
 }
 
 namespace {
@@ -195,8 +244,9 @@ void WideRounds(const aes_tables::WordTables& tables, const aes_tables::ByteTabl
         std::copy_n(nextState, nb, state);
     }
     for (int i = 0; i < nb; ++i) {
-        StoreLastRoundWord(out + 4 * i, sbox, state[i], state[(i + offsets[0]) % nb], state[(i + offsets[1]) % nb],
-                           state[(i + offsets[2]) % nb], roundKeys[rounds][i]);
+        StoreBigEndian32(out + 4 * i, LastRoundWord(sbox, state[i], state[(i + offsets[0]) % nb],
+                                                    state[(i + offsets[1]) % nb], state[(i + offsets[2]) % nb],
+                                                    roundKeys[rounds][i]));
     }
 }
 
@@ -220,6 +270,10 @@ void AesEncrypt::Encrypt(const unsigned char* in, unsigned char* out, std::size_
     if (!keyInitialized || in == nullptr || out == nullptr || count == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(blockSize);
     if (count % bytes != 0) return;
+    if (blockSize == 16 && mode == CBC) {
+        EncryptCbc16(encryptRoundKeys, rounds, chain, in, out, count / 16);
+        return;
+    }
     for (std::size_t blocks = count / bytes; blocks > 0; --blocks, in += bytes, out += bytes) {
         switch (mode) {
             case CBC:
@@ -243,6 +297,10 @@ void AesEncrypt::Decrypt(const unsigned char* in, unsigned char* out, std::size_
     if (!keyInitialized || in == nullptr || out == nullptr || count == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(blockSize);
     if (count % bytes != 0) return;
+    if (blockSize == 16 && mode == CBC) {
+        DecryptCbc16(decryptRoundKeys, rounds, chain, in, out, count / 16);
+        return;
+    }
     for (std::size_t blocks = count / bytes; blocks > 0; --blocks, in += bytes, out += bytes) {
         switch (mode) {
             case CBC:

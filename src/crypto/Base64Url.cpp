@@ -1,64 +1,99 @@
 #include "Base64Url.h"
 
+#include <array>
 #include <cstddef>
-
-const std::string Base64UrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+#include <cstring>
 
 namespace {
 
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr std::size_t kAlphabetSize = sizeof kAlphabet - 1;
 constexpr char kPad = '=';
+constexpr unsigned char kNotInAlphabet = 0xff;
+constexpr std::uint32_t kValueBits = 0x3f;
 
-// The decoder's accept test, on the byte's unsigned value and independent of the
-// C locale.
-bool IsAlphabetByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+// The 6-bit value of every byte, or kNotInAlphabet: derived from the alphabet, so
+// that the decoder's accept test (letters, digits, "-" and "_", whatever the C
+// locale) and its value search are one look-up.
+constexpr std::array<unsigned char, 256> MakeSixBitValues() {
+    std::array<unsigned char, 256> values{};
+    for (unsigned char& v : values) v = kNotInAlphabet;
+    for (std::size_t v = 0; v < kAlphabetSize; ++v) {
+        values[static_cast<unsigned char>(kAlphabet[v])] = static_cast<unsigned char>(v);
+    }
+    return values;
 }
 
-std::uint32_t SixBitValue(char c) { return static_cast<std::uint32_t>(Base64UrlAlphabet.find(c)); }
+constexpr std::array<unsigned char, 256> kSixBitValues = MakeSixBitValues();
+
+// The two characters of every 12-bit value, also derived from the alphabet: the
+// encoder writes a group of three bytes with two look-ups instead of four.
+using CharacterPair = std::array<char, 2>;
+
+constexpr std::array<CharacterPair, 4096> MakeCharacterPairs() {
+    std::array<CharacterPair, 4096> pairs{};
+    for (std::size_t v = 0; v < pairs.size(); ++v) pairs[v] = {kAlphabet[v >> 6], kAlphabet[v & 0x3f]};
+    return pairs;
+}
+
+constexpr std::array<CharacterPair, 4096> kCharacterPairs = MakeCharacterPairs();
+
+static_assert(kAlphabetSize == 64, "base64url has 64 characters");
 
 }  // namespace
+
+const std::string Base64UrlAlphabet(kAlphabet, kAlphabetSize);
 
 std::string Base64UrlEncode(const unsigned char* bytes, std::uint32_t count) {
     std::string text;
     if (count == 0 || bytes == nullptr) return text;
-    text.reserve((static_cast<std::size_t>(count) + 2) / 3 * 4);
-    const auto put = [&](std::uint32_t group, int characters) {
-        for (int i = 0; i < characters; ++i) text += Base64UrlAlphabet[(group >> (18 - 6 * i)) & 0x3f];
-    };
-    std::size_t i = 0;
-    for (; i + 3 <= count; i += 3) {
-        put((std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2], 4);
+    text.resize((static_cast<std::size_t>(count) + 2) / 3 * 4);
+    char* out = &text[0];
+    const unsigned char* in = bytes;
+    const unsigned char* const fullGroupsEnd = bytes + count / 3 * 3;
+    for (; in != fullGroupsEnd; in += 3, out += 4) {
+        const std::uint32_t group = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+        std::memcpy(out, kCharacterPairs[group >> 12].data(), 2);
+        std::memcpy(out + 2, kCharacterPairs[group & 0xfff].data(), 2);
     }
-    const std::size_t remaining = count - i;
+    const std::size_t remaining = count % 3;
     if (remaining > 0) {
-        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
-        if (remaining == 2) group |= std::uint32_t{bytes[i + 1]} << 8;
-        put(group, static_cast<int>(remaining) + 1);
-        text.append(3 - remaining, kPad);
+        std::uint32_t group = std::uint32_t{in[0]} << 16;
+        if (remaining == 2) group |= std::uint32_t{in[1]} << 8;
+        out[0] = kAlphabet[group >> 18];
+        out[1] = kAlphabet[(group >> 12) & 0x3f];
+        out[2] = remaining == 2 ? kAlphabet[(group >> 6) & 0x3f] : kPad;
+        out[3] = kPad;
     }
     return text;
 }
 
 std::string Base64UrlDecode(const std::string& text) {
-    std::string bytes;
-    std::uint32_t group = 0;
-    int pending = 0;
-    for (const char c : text) {
-        if (c == kPad || !IsAlphabetByte(static_cast<unsigned char>(c))) break;
-        group = (group << 6) | SixBitValue(c);
-        if (++pending == 4) {
-            bytes += static_cast<char>(group >> 16);
-            bytes += static_cast<char>(group >> 8);
-            bytes += static_cast<char>(group);
-            group = 0;
-            pending = 0;
-        }
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = in + text.size();
+    // Room for every group; cut to the bytes written at the end.
+    std::string bytes(text.size() / 4 * 3 + 2, '\0');
+    char* out = &bytes[0];
+    for (; end - in >= 4; in += 4, out += 3) {
+        const std::uint32_t v0 = kSixBitValues[in[0]];
+        const std::uint32_t v1 = kSixBitValues[in[1]];
+        const std::uint32_t v2 = kSixBitValues[in[2]];
+        const std::uint32_t v3 = kSixBitValues[in[3]];
+        if (((v0 | v1 | v2 | v3) & ~kValueBits) != 0) break;  // a byte outside the alphabet
+        const std::uint32_t group = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
+        out[0] = static_cast<char>(group >> 16);
+        out[1] = static_cast<char>(group >> 8);
+        out[2] = static_cast<char>(group);
     }
-    if (pending >= 2) {
-        group <<= 6 * (4 - pending);
-        bytes += static_cast<char>(group >> 16);
-        if (pending == 3) bytes += static_cast<char>(group >> 8);
-    }
+    // The last group, whole or not, ends at the first byte outside the alphabet.
+    std::uint32_t values[4] = {};
+    std::size_t pending = 0;
+    for (; in != end && pending < 4 && kSixBitValues[*in] != kNotInAlphabet; ++in) values[pending++] = kSixBitValues[*in];
+    const std::uint32_t group = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
+    if (pending >= 2) *out++ = static_cast<char>(group >> 16);
+    if (pending >= 3) *out++ = static_cast<char>(group >> 8);
+    if (pending == 4) *out++ = static_cast<char>(group);
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 

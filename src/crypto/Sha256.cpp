@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kBlockBytes = 64;
 constexpr std::size_t kScheduleWords = 64;
 constexpr std::size_t kStateWords = 8;
+constexpr std::uint32_t kDigestBytes = 32;
 
 // FIPS 180-4 section 5.3.3: H(0).
 constexpr std::array<std::uint32_t, kStateWords> kInitialHash = {
@@ -38,6 +39,69 @@ inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z)
     return (x & y) ^ (x & z) ^ (y & z);
 }
 
+// The block function on raw words, shared by ComputeDigest and by the step
+// members: W0 to W63 from 64 bytes, then 64 iterations added into the state.
+void ExpandWords(const unsigned char* block, std::uint32_t* w) {
+    for (std::size_t t = 0; t < 16; ++t) w[t] = LoadBigEndian32(block + 4 * t);
+    for (std::size_t t = 16; t < kScheduleWords; ++t) {
+        w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
+    }
+}
+
+void CompressWords(const std::uint32_t* w, const std::uint32_t* k, std::uint32_t* state) {
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    for (std::size_t t = 0; t < kScheduleWords; ++t) {
+        const std::uint32_t t1 = h + BigSigma1(e) + Choose(e, f, g) + k[t] + w[t];
+        const std::uint32_t t2 = BigSigma0(a) + Majority(a, b, c);
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+// SHA-256 of `length` bytes without copying them: the whole blocks are hashed
+// where they lie, and only the tail and its padding (one or two blocks, the same
+// bytes PadMessage appends) go through a local buffer.
+void DigestBytes(const unsigned char* message, std::size_t length, const std::uint32_t* initial,
+                 const std::uint32_t* k, unsigned char* digest) {
+    std::uint32_t state[kStateWords];
+    for (std::size_t i = 0; i < kStateWords; ++i) state[i] = initial[i];
+    std::uint32_t w[kScheduleWords];
+    const std::size_t wholeBlocks = length / kBlockBytes;
+    for (std::size_t b = 0; b < wholeBlocks; ++b) {
+        ExpandWords(message + b * kBlockBytes, w);
+        CompressWords(w, k, state);
+    }
+
+    unsigned char tail[2 * kBlockBytes] = {};
+    const std::size_t remainder = length % kBlockBytes;
+    for (std::size_t i = 0; i < remainder; ++i) tail[i] = message[wholeBlocks * kBlockBytes + i];
+    tail[remainder] = 0x80;
+    const std::size_t tailBytes = remainder < 56 ? kBlockBytes : 2 * kBlockBytes;
+    const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;  // modulo 2^64
+    for (int i = 0; i < 8; ++i) tail[tailBytes - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+    for (std::size_t offset = 0; offset < tailBytes; offset += kBlockBytes) {
+        ExpandWords(tail + offset, w);
+        CompressWords(w, k, state);
+    }
+
+    for (std::size_t i = 0; i < kStateWords; ++i) StoreBigEndian32(digest + 4 * i, state[i]);
+}
+
 }  // namespace
 
 Sha256::Sha256()
@@ -47,17 +111,9 @@ Sha256::~Sha256() = default;
 
 bool Sha256::ComputeDigest(const std::vector<std::uint8_t>& message, std::vector<std::uint8_t>* digest) const {
     if (message.empty() || digest == nullptr) return false;
-    std::vector<std::uint8_t> padded = message;
-    PadMessage(&padded);
-    std::vector<std::vector<std::uint8_t>> blocks;
-    SplitBlocks(padded, &blocks);
-    std::vector<std::uint32_t> hashState = initialHash;
-    std::vector<std::uint32_t> schedule;
-    for (const auto& block : blocks) {
-        ExpandBlock(block, &schedule);
-        CompressBlock(schedule, &hashState);
-    }
-    WriteDigest(hashState, digest);
+    unsigned char bytes[kDigestBytes];
+    DigestBytes(message.data(), message.size(), initialHash.data(), roundConstants.data(), bytes);
+    digest->assign(bytes, bytes + kDigestBytes);
     return true;
 }
 
@@ -86,31 +142,13 @@ bool Sha256::SplitBlocks(const std::vector<std::uint8_t>& padded,
 bool Sha256::ExpandBlock(const std::vector<std::uint8_t>& block, std::vector<std::uint32_t>* schedule) const {
     if (schedule == nullptr || block.size() != kBlockBytes) return false;
     schedule->resize(kScheduleWords);
-    std::uint32_t* w = schedule->data();
-    for (std::size_t t = 0; t < 16; ++t) w[t] = LoadBigEndian32(block.data() + 4 * t);
-    for (std::size_t t = 16; t < kScheduleWords; ++t) {
-        w[t] = SmallSigma1(w[t - 2]) + w[t - 7] + SmallSigma0(w[t - 15]) + w[t - 16];
-    }
+    ExpandWords(block.data(), schedule->data());
     return true;
 }
 
 bool Sha256::CompressBlock(const std::vector<std::uint32_t>& schedule, std::vector<std::uint32_t>* state) const {
     if (state == nullptr || state->size() != kStateWords || schedule.size() != kScheduleWords) return false;
-    std::uint32_t v[kStateWords];  // a, b, c, d, e, f, g, h
-    for (std::size_t i = 0; i < kStateWords; ++i) v[i] = (*state)[i];
-    for (std::size_t t = 0; t < kScheduleWords; ++t) {
-        const std::uint32_t t1 = v[7] + BigSigma1(v[4]) + Choose(v[4], v[5], v[6]) + roundConstants[t] + schedule[t];
-        const std::uint32_t t2 = BigSigma0(v[0]) + Majority(v[0], v[1], v[2]);
-        v[7] = v[6];
-        v[6] = v[5];
-        v[5] = v[4];
-        v[4] = v[3] + t1;
-        v[3] = v[2];
-        v[2] = v[1];
-        v[1] = v[0];
-        v[0] = t1 + t2;
-    }
-    for (std::size_t i = 0; i < kStateWords; ++i) (*state)[i] += v[i];
+    CompressWords(schedule.data(), roundConstants.data(), state->data());
     return true;
 }
 
@@ -123,11 +161,17 @@ bool Sha256::WriteDigest(const std::vector<std::uint32_t>& state, std::vector<st
     return true;
 }
 
+// Digests the text's bytes where they lie, with the same constant words that a
+// Sha256 object copies, and drops the one "=" that Base64UrlEncode writes for 32
+// bytes: that is all Base64ToUrlSafe would change in its output.
 std::string Sha256Base64Url(const std::string& text) {
     const std::size_t end = text.find('\0');
-    const std::vector<std::uint8_t> message(text.begin(), end == std::string::npos ? text.end() : text.begin() + end);
-    if (message.empty()) return std::string();
-    std::vector<std::uint8_t> digest;
-    Sha256().ComputeDigest(message, &digest);
-    return Base64ToUrlSafe(Base64UrlEncode(digest.data(), static_cast<std::uint32_t>(digest.size())));
+    const std::size_t length = end == std::string::npos ? text.size() : end;
+    if (length == 0) return std::string();
+    unsigned char digest[kDigestBytes];
+    DigestBytes(reinterpret_cast<const unsigned char*>(text.data()), length, kInitialHash.data(),
+                kRoundConstants.data(), digest);
+    std::string digestText = Base64UrlEncode(digest, kDigestBytes);
+    digestText.pop_back();
+    return digestText;
 }

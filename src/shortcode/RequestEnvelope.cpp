@@ -28,12 +28,12 @@ void KeyCipher(AesEncrypt& cipher, const std::string& keyText, const std::string
 
 // Strips a PKCS#7 padding in place. A final byte of 1 to 16 whose run is broken
 // wipes the whole buffer and reports the damage; any other final byte is left.
-void RemovePadding(std::vector<unsigned char>& plain, std::size_t length) {
+void RemovePadding(unsigned char* plain, std::size_t length) {
     const unsigned char padding = plain[length - 1];
     if (padding < 1 || padding > kBlock || padding > length) return;
     for (std::size_t i = length; i > length - padding; --i) {
         if (plain[i - 1] != padding) {
-            std::memset(plain.data(), 0, length);
+            std::memset(plain, 0, length);
             std::cout.write(kDamagedPaddingMessage, sizeof kDamagedPaddingMessage);
             std::cout << std::endl;
             return;
@@ -44,21 +44,23 @@ void RemovePadding(std::vector<unsigned char>& plain, std::size_t length) {
 
 }  // namespace
 
+// One buffer serves as plain and cipher bytes (CBC enciphers in place), and the
+// opened payload is the output buffer itself, cut at its first NUL: each byte is
+// copied as few times as the work allows.
 std::string EncryptionAES(std::string keyText, std::string ivText, const std::string& payload) {
     const std::size_t length = payload.size();
     if (!KeyTextsUsable(keyText, ivText) || length > kMaxPayloadBytes) return std::string();
 
     const std::size_t padding = kBlock - length % kBlock;
     const std::size_t padded = length + padding;
-    std::vector<unsigned char> plain(padded + 1, 0);
-    std::memcpy(plain.data(), payload.c_str(), std::strlen(payload.c_str()));
-    std::memset(plain.data() + length, static_cast<int>(padding), padding);
+    std::vector<unsigned char> sealed(padded, 0);
+    std::memcpy(sealed.data(), payload.c_str(), std::strlen(payload.c_str()));
+    std::memset(sealed.data() + length, static_cast<int>(padding), padding);
 
-    std::vector<unsigned char> cipherBytes(padded + 1, 0);
     AesEncrypt cipher;
     KeyCipher(cipher, keyText, ivText);
-    cipher.Encrypt(plain.data(), cipherBytes.data(), padded, AesEncrypt::CBC);
-    return Base64UrlEncode(cipherBytes.data(), static_cast<std::uint32_t>(padded));
+    cipher.Encrypt(sealed.data(), sealed.data(), padded, AesEncrypt::CBC);
+    return Base64UrlEncode(sealed.data(), static_cast<std::uint32_t>(padded));
 }
 
 std::string DecryptionAES(std::string keyText, std::string ivText, const std::string& body) {
@@ -67,10 +69,12 @@ std::string DecryptionAES(std::string keyText, std::string ivText, const std::st
     const std::size_t length = decoded.size();
     if (length == 0 || length % kBlock != 0) return std::string();
 
-    std::vector<unsigned char> plain(length + 1, 0);
+    std::string plain(length, '\0');
+    auto* plainBytes = reinterpret_cast<unsigned char*>(&plain[0]);
     AesEncrypt cipher;
     KeyCipher(cipher, keyText, ivText);
-    cipher.Decrypt(reinterpret_cast<const unsigned char*>(decoded.data()), plain.data(), length, AesEncrypt::CBC);
-    RemovePadding(plain, length);
-    return std::string(reinterpret_cast<const char*>(plain.data()));
+    cipher.Decrypt(reinterpret_cast<const unsigned char*>(decoded.data()), plainBytes, length, AesEncrypt::CBC);
+    RemovePadding(plainBytes, length);
+    plain.resize(std::strlen(plain.c_str()));
+    return plain;
 }

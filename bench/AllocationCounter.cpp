@@ -1,0 +1,33 @@
+#include "AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<std::uint64_t> allocations{0};
+
+void* Allocate(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+std::uint64_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+
+void ReportAllocations(benchmark::State& state, std::uint64_t start) {
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["allocs"] = iterations > 0 ? static_cast<double>(AllocationCount() - start) / iterations : 0.0;
+}

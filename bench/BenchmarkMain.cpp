@@ -1,0 +1,53 @@
+// Checks that the OpenSSL counterparts do the library's work, records which CPU
+// features OpenSSL uses (OPENSSL_ia32cap masks some), then runs the benchmarks.
+#include <benchmark/benchmark.h>
+#include <openssl/crypto.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BenchmarkData.h"
+#include "OpenSslEnvelope.h"
+#include "QRCodeHelper.h"
+#include "crypto/Sha256.h"
+
+namespace {
+
+std::string Opened(char* (*open)(const char*, const char*), const RequestParts& parts) {
+    char* payload = open(parts.seed.c_str(), parts.body.c_str());
+    if (payload == nullptr) return "<null>";
+    std::string text = payload;
+    std::free(payload);
+    return text;
+}
+
+// Each side opens what the other sealed, to the same payload.
+bool CounterpartsAgree() {
+    const FnoArguments arguments;
+    QRCodeHelper helper;
+    const RequestParts ours = SplitRequestAddress(helper.CreateFnoQRCodeData(
+        arguments.requestCode, arguments.licenseCode, arguments.machineId, arguments.productName, QrCodeActive));
+    const RequestParts theirs = SplitRequestAddress(OpenSslFnoRequest(arguments.requestCode, arguments.licenseCode,
+                                                                      arguments.machineId, arguments.productName));
+    const std::string payload = Opened(DecryptionAES_Export, ours);
+    return payload.find(arguments.requestCode) != std::string::npos && payload == Opened(OpenSslOpen, ours) &&
+           payload == Opened(DecryptionAES_Export, theirs) && payload == Opened(OpenSslOpen, theirs) &&
+           Sha256Base64Url("QwEr") == OpenSslDigestText("QwEr");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!CounterpartsAgree()) {
+        std::fprintf(stderr, "divovivazezo_bench: the OpenSSL counterparts disagree with the library\n");
+        return 1;
+    }
+    benchmark::AddCustomContext("openssl_version", OpenSSL_version(OPENSSL_VERSION));
+    benchmark::AddCustomContext("openssl_cpu_settings", OPENSSL_info(OPENSSL_INFO_CPU_SETTINGS));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
