@@ -1,0 +1,95 @@
+// Both request builders on any arguments and any request kind: the result is
+// empty exactly when the arguments ask for it, and otherwise an address whose
+// request data opens back to the payload the builder wrote, up to its first NUL.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "DiscardStandardOutput.h"
+#include "QRCodeHelper.h"
+#include "shortcode/IdentifyCode.h"
+
+namespace {
+
+constexpr std::size_t kSeedLength = 4;
+
+// The payload layouts, written out here rather than taken from the library.
+std::string BitanswerPayload(const std::string& requestInfo) {
+    return "requestInfo:" + requestInfo + ",identifyCode:" + std::to_string(IdentifyCode(requestInfo));
+}
+
+std::string FnoPayload(const std::string& requestCode, const std::string& licenseCode, const std::string& machineId,
+                       const std::string& productName) {
+    return "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode + "\",\"identifyCode\": \"" +
+           std::to_string(IdentifyCode(requestCode + licenseCode)) + "\",\"machineId\": \"" + machineId +
+           "\",\"productName\": \"" + productName + "\"}";
+}
+
+bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsBodyCharacter(char c) { return IsSeedLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '='; }
+
+// Aborts unless `address` is the service address, `path`, a seed of four letters
+// and a body that opens under that seed to `payload` as far as its first NUL.
+void CheckAddress(const std::string& address, const std::string& path, const std::string& payload) {
+    const std::string prefix = std::string(DIVOVIVAZEZO_FUZZ_SERVICE_URL) + path;
+    if (address.compare(0, prefix.size(), prefix) != 0) std::abort();
+    const std::string requestData = address.substr(prefix.size());
+    if (requestData.size() <= kSeedLength) std::abort();
+    const std::string seed = requestData.substr(0, kSeedLength);
+    const std::string body = requestData.substr(kSeedLength);
+    for (const char c : seed) {
+        if (!IsSeedLetter(c)) std::abort();
+    }
+    for (const char c : body) {
+        if (!IsBodyCharacter(c)) std::abort();
+    }
+
+    char* opened = DecryptionAES_Export(seed.c_str(), body.c_str());
+    if (opened == nullptr) std::abort();
+    if (std::string(opened) != payload.c_str()) std::abort();
+    std::free(opened);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    DiscardStandardOutput();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const bool fno = input.ConsumeBool();
+    const auto kind = static_cast<QrCodeRequestType>(input.ConsumeIntegral<int>());
+    QRCodeHelper helper;
+
+    if (!fno) {
+        const std::string requestInfo = input.ConsumeRemainingBytesAsString();
+        const std::string address = helper.CreateBitanswerQRCodeData(requestInfo, kind);
+        if (requestInfo.empty()) {
+            if (!address.empty()) std::abort();
+            return 0;
+        }
+        CheckAddress(address,
+                     kind == QrCodeReturn ? "/Activation/linuxReturn?request=" : "/Activation/linuxActive?request=",
+                     BitanswerPayload(requestInfo));
+        return 0;
+    }
+
+    const std::string requestCode = input.ConsumeRandomLengthString();
+    const std::string licenseCode = input.ConsumeRandomLengthString();
+    const std::string machineId = input.ConsumeRandomLengthString();
+    const std::string productName = input.ConsumeRemainingBytesAsString();
+    const std::string address = helper.CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind);
+    if (requestCode.empty() || (kind == QrCodeActive && licenseCode.empty())) {
+        if (!address.empty()) std::abort();
+        return 0;
+    }
+    CheckAddress(address, kind == QrCodeReturn ? "/Activation/FnoReturn?request=" : "/Activation/FnoActive?request=",
+                 FnoPayload(requestCode, licenseCode, machineId, productName));
+    return 0;
+}
