@@ -10,25 +10,11 @@
 
 #include "DiscardStandardOutput.h"
 #include "QRCodeHelper.h"
-#include "shortcode/IdentifyCode.h"
+#include "support/ExpectedRequests.h"
 
 namespace {
 
 constexpr std::size_t kSeedLength = 4;
-
-// The payload layouts, written out here rather than taken from the library.
-std::string BitanswerPayload(const std::string& requestInfo) {
-    return "requestInfo:" + requestInfo + ",identifyCode:" + std::to_string(IdentifyCode(requestInfo));
-}
-
-std::string FnoPayload(const std::string& requestCode, const std::string& licenseCode, const std::string& machineId,
-                       const std::string& productName) {
-    return "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode + "\",\"identifyCode\": \"" +
-           std::to_string(IdentifyCode(requestCode + licenseCode)) + "\",\"machineId\": \"" + machineId +
-           "\",\"productName\": \"" + productName + "\"}";
-}
-
-bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsBodyCharacter(char c) { return IsSeedLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '='; }
 
@@ -76,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         CheckAddress(address,
                      kind == QrCodeReturn ? "/Activation/linuxReturn?request=" : "/Activation/linuxActive?request=",
-                     BitanswerPayload(requestInfo));
+                     ExpectedBitanswerPayload(requestInfo));
         return 0;
     }
 
@@ -90,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckAddress(address, kind == QrCodeReturn ? "/Activation/FnoReturn?request=" : "/Activation/FnoActive?request=",
-                 FnoPayload(requestCode, licenseCode, machineId, productName));
+                 ExpectedFnoPayload(requestCode, licenseCode, machineId, productName));
     return 0;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "shortcode/IdentifyCode.h"
+#include "support/ExpectedRequests.h"
 #include "support/RequestTestSupport.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST(BuilderExceptions, AnAllocationFailureAnywhereGivesTheEmptyText) {
             return helper.CreateBitanswerQRCodeData(std::move(argument), QrCodeReturn);
         },
         "/Activation/linuxReturn?request=",
-        "requestInfo:" + request + ",identifyCode:" + std::to_string(IdentifyCode(request)));
+        ExpectedBitanswerPayload(request));
     EXPECT_GT(bitanswerRuns, 5);
 
     const std::string code(200, 'c');
@@ -83,9 +83,7 @@ TEST(BuilderExceptions, AnAllocationFailureAnywhereGivesTheEmptyText) {
                                               std::move(productName), QrCodeActive);
         },
         "/Activation/FnoActive?request=",
-        "{\"requestCode\": \"" + code + "\",\"licenseCode\": \"" + code + "\",\"identifyCode\": \"" +
-            std::to_string(IdentifyCode(code + code)) + "\",\"machineId\": \"" + code + "\",\"productName\": \"" +
-            code + "\"}");
+        ExpectedFnoPayload(code, code, code, code));
     EXPECT_GT(fnoRuns, 5);
 }
 

@@ -7,6 +7,7 @@
 
 #include "shortcode/CalendarClock.h"
 #include "shortcode/IdentifyCode.h"
+#include "support/ExpectedRequests.h"
 #include "support/QRCodeHelperInternals.h"
 #include "support/RequestTestSupport.h"
 
@@ -14,26 +15,13 @@ namespace {
 
 const std::string kServiceUrl = DIVOVIVAZEZO_TEST_SERVICE_URL;
 
-std::string BitanswerPayload(const std::string& requestInfo) {
-    return "requestInfo:" + requestInfo + ",identifyCode:" + std::to_string(IdentifyCode(requestInfo));
-}
-
-std::string FnoPayload(const std::string& requestCode, const std::string& licenseCode, const std::string& machineId,
-                       const std::string& productName) {
-    return "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode +
-           "\",\"identifyCode\": \"" + std::to_string(IdentifyCode(requestCode + licenseCode)) +
-           "\",\"machineId\": \"" + machineId + "\",\"productName\": \"" + productName + "\"}";
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 // Checks that `address` is a whole request address with `path` that opens to `payload`.
 void ExpectAddress(const std::string& address, const std::string& path, const std::string& payload) {
     const std::optional<AddressParts> parts = SplitAddress(address);
     ASSERT_TRUE(parts.has_value()) << address;
     EXPECT_EQ(parts->base, kServiceUrl);
     EXPECT_EQ(parts->path, path);
-    for (const char c : parts->seed) EXPECT_TRUE(IsAsciiLetter(c)) << parts->seed;
+    for (const char c : parts->seed) EXPECT_TRUE(IsSeedLetter(c)) << parts->seed;
     EXPECT_EQ(OpenWithExport(parts->seed, parts->body), payload);
 }
 
@@ -78,7 +66,7 @@ TEST(BitanswerRequest, EveryRequestKindGetsItsPathAndOpensToThePayload) {
     for (const KindRow& row : kKinds) {
         SCOPED_TRACE(row.kind);
         ExpectAddress(helper.CreateBitanswerQRCodeData(request, static_cast<QrCodeRequestType>(row.kind)),
-                      row.bitanswerPath, BitanswerPayload(request));
+                      row.bitanswerPath, ExpectedBitanswerPayload(request));
     }
 }
 
@@ -129,7 +117,7 @@ TEST(FnoRequest, ArgumentTestsAndPathsFollowTheRequestKind) {
             continue;
         }
         const KindRow& kind = row.kind == 1 ? kKinds[1] : kKinds[0];
-        ExpectAddress(address, kind.fnoPath, FnoPayload(row.requestCode, row.licenseCode, "MID", "Product"));
+        ExpectAddress(address, kind.fnoPath, ExpectedFnoPayload(row.requestCode, row.licenseCode, "MID", "Product"));
     }
 }
 
@@ -165,7 +153,7 @@ TEST(FnoRequest, AValueWithANulIsCarriedUpToTheNul) {
     QRCodeHelper helper;
     const std::string machineId("machine\0hidden", 14);
     const std::string address = helper.CreateFnoQRCodeData("RC", "LIC", machineId, "p", QrCodeActive);
-    const std::string full = FnoPayload("RC", "LIC", machineId, "p");
+    const std::string full = ExpectedFnoPayload("RC", "LIC", machineId, "p");
     ExpectAddress(address, "/Activation/FnoActive?request=", full.substr(0, full.find('\0')));
 }
 
@@ -207,7 +195,7 @@ TEST(Builders, ResultsDoNotDependOnTheObject) {
     copy.SetLoggerPath("elsewhere.log");
     const std::string request = "object independence";
     ExpectAddress(copy.CreateBitanswerQRCodeData(request, QrCodeReturn), kKinds[1].bitanswerPath,
-                  BitanswerPayload(request));
+                  ExpectedBitanswerPayload(request));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
+#include "support/ExpectedRequests.h"
 #include "support/QRCodeHelperInternals.h"
 #include "support/RequestTestSupport.h"
 
@@ -82,8 +83,6 @@ struct ThreadReport {
         if (failures++ == 0) firstFailure = what;
     }
 };
-
-bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The address has the expected service address and path, a seed of four letters,
 // and opens with that seed to the payload.

@@ -10,6 +10,7 @@
 
 #include "QRCodeHelper.h"
 #include "shortcode/CalendarClock.h"
+#include "support/ExpectedRequests.h"
 #include "support/QRCodeHelperInternals.h"
 
 namespace {
@@ -42,8 +43,6 @@ TEST(QRCodeHelperObject, LoggerPathStaysThroughCopyAndSetLoggerPath) {
     EXPECT_EQ(QRCodeHelperInternals::LoggerPath(copy), kLoggerPath);
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 TEST(Randstr, CountsBelowOneGiveNoLetters) {
     QRCodeHelper helper;
     for (const int count : {0, -1, -4, INT_MIN}) {
@@ -57,13 +56,13 @@ TEST(Randstr, LettersComeFromBothAlphabets) {
     QRCodeHelper helper;
     const std::string seed = QRCodeHelperInternals::Randstr(helper, 4);
     ASSERT_EQ(seed.size(), 4u);
-    for (const char c : seed) EXPECT_TRUE(IsAsciiLetter(c)) << "'" << c << "' in \"" << seed << "\"";
+    for (const char c : seed) EXPECT_TRUE(IsSeedLetter(c)) << "'" << c << "' in \"" << seed << "\"";
 
     const std::string many = QRCodeHelperInternals::Randstr(helper, 6000);
     ASSERT_EQ(many.size(), 6000u);
     int lower = 0;
     for (const char c : many) {
-        ASSERT_TRUE(IsAsciiLetter(c)) << "character " << static_cast<int>(static_cast<unsigned char>(c));
+        ASSERT_TRUE(IsSeedLetter(c)) << "character " << static_cast<int>(static_cast<unsigned char>(c));
         if (c >= 'a') ++lower;
     }
     for (char c = 'A'; c <= 'Z'; ++c) {
