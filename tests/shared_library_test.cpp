@@ -7,15 +7,14 @@
 #include <string>
 
 #include "QRCodeHelper.h"
+#include "support/RequestTestSupport.h"
 
 namespace {
 
 std::string OpenAddress(const std::string& address, char* (*open)(const char*, const char*)) {
-    const std::size_t data = address.find("?request=");
-    if (data == std::string::npos) return "(no request data)";
-    const std::string seed = address.substr(data + 9, 4);
-    const std::string body = address.substr(data + 13);
-    char* payload = open(seed.c_str(), body.c_str());
+    const std::optional<AddressParts> parts = SplitAddress(address);
+    if (!parts) return "(no request data)";
+    char* payload = open(parts->seed.c_str(), parts->body.c_str());
     if (payload == nullptr) return "(null)";
     std::string text(payload);
     std::free(payload);
