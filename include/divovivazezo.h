@@ -1,0 +1,103 @@
+/* DIvOvivaZezo: the C interface.
+ *
+ * Plain C, callable from any compiler and language: only C types cross it, every
+ * name is prefixed dvz_ / DVZ_, no function lets an exception out, and every text
+ * the library returns is released by the library itself (dvz_free,
+ * dvz_request_free), so a client may use another C runtime than the library's.
+ *
+ * Texts are NUL-terminated byte strings, passed and returned as they are (no
+ * character set conversion). Every function may be called from any thread. */
+#ifndef DIVOVIVAZEZO_H
+#define DIVOVIVAZEZO_H
+
+#include <stddef.h>
+
+/* The library's one export macro (QRCodeHelper.h uses the same).
+ * DIVOVIVAZEZO_BUILDING is set while the shared library itself is compiled;
+ * DIVOVIVAZEZO_STATIC by code that links the library's static build. */
+#ifndef DIVOVIVAZEZO_API
+#if defined(DIVOVIVAZEZO_STATIC)
+#define DIVOVIVAZEZO_API
+#elif defined(_WIN32)
+#if defined(DIVOVIVAZEZO_BUILDING)
+#define DIVOVIVAZEZO_API __declspec(dllexport)
+#else
+#define DIVOVIVAZEZO_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define DIVOVIVAZEZO_API __attribute__((visibility("default")))
+#else
+#define DIVOVIVAZEZO_API
+#endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum dvz_status {
+    DVZ_OK = 0,
+    DVZ_E_ARGUMENT = 1,      /* a null pointer, or a kind other than DVZ_ACTIVATION / DVZ_RETURN */
+    DVZ_E_EMPTY = 2,         /* a value that must not be empty is empty */
+    DVZ_E_NO_MEMORY = 3,
+    DVZ_E_NOT_REQUEST = 4,   /* no request data: no request= value, seed not 4 letters, a character
+                                outside base64url, a body that is not whole cipher blocks */
+    DVZ_E_DOES_NOT_OPEN = 5, /* the body does not decipher to a valid PKCS#7 padding */
+    DVZ_E_LAYOUT = 6,        /* the payload is neither back end's layout */
+    DVZ_E_IDENTIFY_CODE = 7, /* the identifyCode does not fit the request text */
+    DVZ_E_PATH = 8,          /* an address whose path is not one of the four, or names the other back end */
+    DVZ_E_AMBIGUOUS = 9      /* FNO values that the layout cannot tell apart */
+} dvz_status;
+
+enum { DVZ_ACTIVATION = 0, DVZ_RETURN = 1 }; /* kind */
+enum { DVZ_BITANSWER = 1, DVZ_FNO = 2 };     /* back end */
+
+typedef enum dvz_field {
+    DVZ_FIELD_REQUEST_TEXT,
+    DVZ_FIELD_REQUEST_CODE,
+    DVZ_FIELD_LICENSE_CODE,
+    DVZ_FIELD_MACHINE_ID,
+    DVZ_FIELD_PRODUCT_NAME,
+    DVZ_FIELD_IDENTIFY_CODE
+} dvz_field;
+
+/* An opened request: released with dvz_request_free. */
+typedef struct dvz_request dvz_request;
+
+/* The request address for a Bitanswer request text. On success *address holds it
+ * (release it with dvz_free); on any error *address is set to NULL. */
+DIVOVIVAZEZO_API dvz_status dvz_bitanswer_address(const char* request_text, int kind, char** address);
+
+/* The request address for an FNO request; the licence code may be empty only for a
+ * return. On any error *address is set to NULL. */
+DIVOVIVAZEZO_API dvz_status dvz_fno_address(const char* request_code, const char* license_code,
+                                   const char* machine_id, const char* product_name, int kind,
+                                   char** address);
+
+/* Opens a request address (any of the four paths, with the query value request
+ * exactly once) or bare request data (seed and body), and checks it strictly: the
+ * padding, the payload layout, the identifyCode, the path against the layout. On
+ * success *request holds the opened request; on any error it is set to NULL.
+ * Writes nothing to any stream. */
+DIVOVIVAZEZO_API dvz_status dvz_open(const char* address_or_request_data, dvz_request** request);
+
+DIVOVIVAZEZO_API int dvz_request_backend(const dvz_request* r); /* DVZ_BITANSWER or DVZ_FNO */
+DIVOVIVAZEZO_API int dvz_request_kind(const dvz_request* r);    /* -1 for bare request data without a path */
+DIVOVIVAZEZO_API const char* dvz_request_seed(const dvz_request* r);
+DIVOVIVAZEZO_API const char* dvz_request_payload(const dvz_request* r);
+/* NULL when the field is not in this request's layout. */
+DIVOVIVAZEZO_API const char* dvz_request_field(const dvz_request* r, dvz_field f);
+DIVOVIVAZEZO_API void dvz_request_free(dvz_request* r); /* NULL is fine */
+
+/* Releases every char* the library returns; NULL is fine. */
+DIVOVIVAZEZO_API void dvz_free(void* p);
+
+DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s); /* a short English sentence, never NULL */
+DIVOVIVAZEZO_API const char* dvz_version(void);             /* the project version, e.g. "1.1.0" */
+DIVOVIVAZEZO_API const char* dvz_service_address(void);     /* the base address compiled in */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DIVOVIVAZEZO_H */
