@@ -195,7 +195,7 @@ private:
         const std::size_t requestLine = request.method_string().size() + request.target().size() + 10;
         std::size_t fields = 0;
         for (const auto& field : request) fields += field.name_string().size() + field.value().size() + 4;
-        if (requestLine > kMaxRequestLine + 2) return RespondAndClose(ErrorPage::TargetTooLong);
+        if (requestLine > kMaxRequestLine) return RespondAndClose(ErrorPage::TargetTooLong);
         if (fields > kMaxHeaderFields) return RespondAndClose(ErrorPage::HeadersTooLarge);
 
         auto routed = std::make_shared<Routed>(state_.router.Route(method_, View(request.target())));
