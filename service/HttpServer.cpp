@@ -176,12 +176,15 @@ private:
         }
     }
 
-    // Whether the request line ends within its limit: then the header fields
-    // made the header too large.
+    // Whether the request line ended within its limit, so that the header fields
+    // made the header too large. The parser takes the request line in first.
     bool FirstLineFits() const {
-        const auto* data = static_cast<const char*>(buffer_.data().data());
-        const std::string_view received(data, std::min(buffer_.size(), kMaxRequestLine + 2));
-        return received.find("\r\n") != std::string_view::npos;
+        const auto& partial = parser_->get();
+        return !partial.target().empty() && RequestLineLength(partial) <= kMaxRequestLine;
+    }
+
+    static std::size_t RequestLineLength(const http::request<http::string_body>& request) {
+        return request.method_string().size() + request.target().size() + 10;  // 2 spaces, "HTTP/1.1"
     }
 
     void HandleRequest() {
@@ -192,7 +195,7 @@ private:
         version_ = request.version();
         keepAlive_ = request.keep_alive();
 
-        const std::size_t requestLine = request.method_string().size() + request.target().size() + 10;
+        const std::size_t requestLine = RequestLineLength(request);
         std::size_t fields = 0;
         for (const auto& field : request) fields += field.name_string().size() + field.value().size() + 4;
         if (requestLine > kMaxRequestLine) return RespondAndClose(ErrorPage::TargetTooLong);

@@ -8,7 +8,7 @@ import threading
 import time
 import unittest
 
-from service_support import (SANITIZED, BackEnd, Service, free_port, get, main, make_address, request_data_of,
+from service_support import (BackEnd, Service, free_port, get, main, make_address, request_data_of,
                              target_of)
 
 FORWARD_TIMEOUT = 1.5
@@ -88,7 +88,8 @@ class Forwarding(unittest.TestCase):
                 if mode == "hang":
                     self.assertGreater(elapsed, FORWARD_TIMEOUT - 0.2)
                     self.assertLess(elapsed, FORWARD_TIMEOUT + 1.5)
-        records = [r for r in self.service.log_records() if r["status"] == 502]
+        records = self.service.wait_for_log(lambda r: r.get("forward_error") == "timed out")
+        records = [r for r in records if r["status"] == 502]
         self.assertTrue(any(r.get("forward_error") == "timed out" for r in records))
         self.assertTrue(any(r.get("forward_error") == "status 500" for r in records))
 
@@ -127,7 +128,7 @@ class Forwarding(unittest.TestCase):
             self.assertTrue(backend.received, "the request reached the back end")
             idle = socket.create_connection(("127.0.0.1", service.port))
             time.sleep(0.2)
-            service.process.send_signal(15)
+            service.terminate()
             time.sleep(0.3)
             with self.assertRaises(OSError):  # no new connections once stopping
                 socket.create_connection(("127.0.0.1", service.port), timeout=2).close()

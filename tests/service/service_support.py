@@ -63,6 +63,7 @@ class Service:
         self.process = start_process(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
         self.lines = []
+        self._terminated = False
         self._listening = threading.Event()
         self._lock = threading.Lock()
         self.url = None
@@ -90,26 +91,44 @@ class Service:
             lines = list(self.lines)
         return [json.loads(line) for line in lines if line.startswith("{")]
 
+    def wait_for_log(self, predicate, timeout=10):
+        """The log records once one of them fits the predicate (lines are written
+        just after their answer)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            records = self.log_records()
+            if any(predicate(r) for r in records) or time.monotonic() > deadline:
+                return records
+            time.sleep(0.05)
+
     def stderr_text(self):
         with self._lock:
             return "".join(self.lines)
 
-    def stop(self, timeout=30):
-        """SIGTERM; returns the exit status."""
-        if self.process.poll() is None:
+    def terminate(self):
+        """One SIGTERM (a second one would end the service at once)."""
+        if not self._terminated and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
+            self._terminated = True
+
+    def stop(self, timeout=30):
+        """SIGTERM, once; returns the exit status."""
+        self.terminate()
         try:
             status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             self.kill()
             raise AssertionError("the service did not stop within %d s of SIGTERM" % timeout)
         self._reader.join(10)
+        self.process.stderr.close()
         return status
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(10)
+        self._reader.join(10)
+        self.process.stderr.close()
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.process.pid) as status:
@@ -280,11 +299,14 @@ class BackEnd:
                     self._answer(200, json.dumps({"responseCode": backend.code}).encode())
 
             def _answer(self, status, body):
-                self.send_response(status)
-                self.send_header("Content-Type", "application/json")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
+                try:
+                    self.send_response(status)
+                    self.send_header("Content-Type", "application/json")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the service gave up waiting
 
         self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
