@@ -1,0 +1,82 @@
+"""Finding the shared library and declaring its C functions for ctypes."""
+
+from __future__ import annotations
+
+import ctypes
+import ctypes.util
+import os
+import sys
+from typing import List, Tuple
+
+#: The environment variable that names the library file to load.
+LIBRARY_VARIABLE = "DIVOVIVAZEZO_LIBRARY"
+
+if sys.platform == "win32":
+    _FILE_NAMES = ("DIvOvivaZezo.dll",)
+else:
+    _FILE_NAMES = ("libDIvOvivaZezo.so.1", "libDIvOvivaZezo.so")
+
+# Every C function the binding calls: (name, result type, argument types).
+_char_pp = ctypes.POINTER(ctypes.c_void_p)
+_FUNCTIONS = (
+    ("dvz_bitanswer_address", ctypes.c_int, (ctypes.c_char_p, ctypes.c_int, _char_pp)),
+    ("dvz_fno_address", ctypes.c_int,
+     (ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, _char_pp)),
+    ("dvz_open", ctypes.c_int, (ctypes.c_char_p, _char_pp)),
+    ("dvz_request_backend", ctypes.c_int, (ctypes.c_void_p,)),
+    ("dvz_request_kind", ctypes.c_int, (ctypes.c_void_p,)),
+    ("dvz_request_seed", ctypes.c_char_p, (ctypes.c_void_p,)),
+    ("dvz_request_payload", ctypes.c_char_p, (ctypes.c_void_p,)),
+    ("dvz_request_field", ctypes.c_char_p, (ctypes.c_void_p, ctypes.c_int)),
+    ("dvz_request_free", None, (ctypes.c_void_p,)),
+    ("dvz_free", None, (ctypes.c_void_p,)),
+    ("dvz_status_text", ctypes.c_char_p, (ctypes.c_int,)),
+    ("dvz_version", ctypes.c_char_p, ()),
+    ("dvz_service_address", ctypes.c_char_p, ()),
+)
+
+
+def _candidates() -> List[Tuple[str, bool]]:
+    """The places to try, in order, each with whether it is the only one to try."""
+    named = os.environ.get(LIBRARY_VARIABLE)
+    if named:
+        # A library named explicitly is the one wanted: never fall back to another copy.
+        return [(named, True)]
+    here = os.path.dirname(os.path.abspath(__file__))
+    places = [(os.path.join(here, name), False) for name in _FILE_NAMES]
+    found = ctypes.util.find_library("DIvOvivaZezo")
+    if found:
+        places.append((found, False))
+    places.extend((name, False) for name in _FILE_NAMES)
+    return places
+
+
+def _declare(library: ctypes.CDLL) -> None:
+    for name, result, arguments in _FUNCTIONS:
+        function = getattr(library, name)  # AttributeError for a library without the C interface
+        function.restype = result
+        function.argtypes = arguments
+
+
+def load() -> Tuple[ctypes.CDLL, str]:
+    """The loaded library and the path or name it was loaded from.
+
+    Raises ImportError naming every place tried when no usable library is found."""
+    tried = []
+    for place, only in _candidates():
+        if os.path.isabs(place) and not os.path.exists(place):
+            tried.append(f"{place} (no such file)")
+            if only:
+                break
+            continue
+        try:
+            library = ctypes.CDLL(place)
+            _declare(library)
+            return library, place
+        except (OSError, AttributeError) as error:
+            tried.append(f"{place} ({error})")
+            if only:
+                break
+    raise ImportError("divovivazezo: the DIvOvivaZezo shared library was not found; tried "
+                      + "; ".join(tried)
+                      + f". Set {LIBRARY_VARIABLE} to the library's path.")
