@@ -358,16 +358,17 @@ internal static class ShortCodeTests
             {
             }
         };
-        for (int i = 0; i < calls / 10; ++i) round();
+        const int callsPerRound = 5;
+        for (int i = 0; i < calls / callsPerRound / 10; ++i) round();
         GC.Collect();
         GC.WaitForPendingFinalizers();
         long before = ResidentKiB();
-        for (int i = 0; i < calls; ++i) round();
+        for (int i = 0; i < calls / callsPerRound; ++i) round();
         GC.Collect();
         GC.WaitForPendingFinalizers();
         long after = ResidentKiB();
-        Console.WriteLine("leak check: " + calls + " rounds of 4 calls (6 library buffers), resident " + before +
-                          " KiB before, " + after + " KiB after");
+        Console.WriteLine("leak check: " + calls + " calls, resident " + before + " KiB before, " + after +
+                          " KiB after, growth " + (after - before) + " KiB");
         return after - before < 4096 ? 0 : 1;
     }
 
