@@ -6,11 +6,12 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config"
-  [tool]="libqrencode-dev libpng-dev pkg-config"
-  [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev
-        python3-pytest python3-cryptography python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+  [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
+  [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest"
 )
+# The bindings' tests: pytest, cryptography and an offline pip install; Mono.
+groups[test]+=" python3-pytest python3-cryptography python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
 
 wanted=()
 for group in "${@:-build}"; do
