@@ -1,6 +1,8 @@
 import os
+import re
 import subprocess
 import sys
+from pathlib import Path
 
 import divovivazezo as dvz
 
@@ -12,8 +14,12 @@ def test_the_library_under_test_is_the_one_loaded():
         with open("/proc/self/maps") as maps:
             mapped = {line.split(None, 5)[5].strip() for line in maps if "DIvOvivaZezo" in line}
         assert mapped == {wanted}
-    assert dvz.library_version()[0].isdigit()
     assert dvz.service_address().startswith("https://")
+
+
+def test_the_package_carries_the_version_of_its_library():
+    pyproject = (Path(__file__).resolve().parent.parent / "pyproject.toml").read_text()
+    assert re.search(r'^version = "(.*)"$', pyproject, re.M).group(1) == dvz.__version__ == dvz.library_version()
 
 
 def import_with(library):
