@@ -40,6 +40,7 @@ def test_pip_installs_offline_into_a_fresh_venv_and_the_package_finds_the_librar
     module, loaded = run([python, "-c", ROUND_TRIP], cwd=tmp_path,
                          env=dict(environment, DIVOVIVAZEZO_LIBRARY=library))
     assert Path(module).is_relative_to(venv) and loaded == library
+    assert (Path(module).parent / "py.typed").is_file()
 
     # Without the variable, a library beside the package comes first.
     beside = Path(module).parent / "libDIvOvivaZezo.so.1"

@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import ctypes
 import enum
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Dict, Optional, Union
 
 from . import _library
@@ -72,8 +72,7 @@ class RequestError(Exception):
     """The library refused a call; ``status`` says why, the message is the library's."""
 
     def __init__(self, status: Union[Status, int]) -> None:
-        text = _lib.dvz_status_text(int(status)).decode("utf-8", errors="replace")
-        super().__init__(text)
+        super().__init__(_text_out(_lib.dvz_status_text(int(status))))
         try:
             self.status: Union[Status, int] = Status(status)
         except ValueError:  # a status newer than this binding
@@ -106,7 +105,7 @@ class OpenedRequest:
     kind: Optional[Kind]
     seed: str
     payload: bytes
-    fields: Dict[str, bytes] = field(default_factory=dict)
+    fields: Dict[str, bytes]
 
     def text(self, name: str) -> str:
         """The field ``name`` decoded from UTF-8, invalid bytes replaced; KeyError if absent."""
@@ -123,6 +122,10 @@ def _text_in(value: Text, name: str) -> bytes:
     if b"\0" in data:
         raise ValueError(f"{name} contains a NUL character")
     return data
+
+
+def _text_out(value: Optional[bytes]) -> str:
+    return (value or b"").decode("utf-8", errors="replace")
 
 
 _INT_MIN, _INT_MAX = -(2**31), 2**31 - 1
@@ -144,7 +147,7 @@ def _take_address(status: int, address: ctypes.c_void_p) -> str:
             raise RequestError(status)
         if not address.value:
             raise RequestError(Status.NO_MEMORY)
-        return ctypes.string_at(address.value).decode("utf-8", errors="replace")
+        return _text_out(ctypes.string_at(address.value))
     finally:
         _lib.dvz_free(address)
 
@@ -196,7 +199,7 @@ def open_request(address_or_data: Text) -> OpenedRequest:
         return OpenedRequest(
             backend=Backend(_lib.dvz_request_backend(handle)),
             kind=None if kind < 0 else Kind(kind),
-            seed=_lib.dvz_request_seed(handle).decode("utf-8", errors="replace"),
+            seed=_text_out(_lib.dvz_request_seed(handle)),
             payload=_lib.dvz_request_payload(handle),
             fields=fields,
         )
@@ -206,12 +209,12 @@ def open_request(address_or_data: Text) -> OpenedRequest:
 
 def library_version() -> str:
     """The version of the loaded library, e.g. ``"1.1.0"``."""
-    return _lib.dvz_version().decode("utf-8", errors="replace")
+    return _text_out(_lib.dvz_version())
 
 
 def service_address() -> str:
     """The service base address compiled into the loaded library."""
-    return _lib.dvz_service_address().decode("utf-8", errors="replace")
+    return _text_out(_lib.dvz_service_address())
 
 
 def library_path() -> str:

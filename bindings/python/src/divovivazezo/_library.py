@@ -17,12 +17,12 @@ else:
     _FILE_NAMES = ("libDIvOvivaZezo.so.1", "libDIvOvivaZezo.so")
 
 # Every C function the binding calls: (name, result type, argument types).
-_char_pp = ctypes.POINTER(ctypes.c_void_p)
+_out_pointer = ctypes.POINTER(ctypes.c_void_p)  # char** and dvz_request**
 _FUNCTIONS = (
-    ("dvz_bitanswer_address", ctypes.c_int, (ctypes.c_char_p, ctypes.c_int, _char_pp)),
+    ("dvz_bitanswer_address", ctypes.c_int, (ctypes.c_char_p, ctypes.c_int, _out_pointer)),
     ("dvz_fno_address", ctypes.c_int,
-     (ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, _char_pp)),
-    ("dvz_open", ctypes.c_int, (ctypes.c_char_p, _char_pp)),
+     (ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int, _out_pointer)),
+    ("dvz_open", ctypes.c_int, (ctypes.c_char_p, _out_pointer)),
     ("dvz_request_backend", ctypes.c_int, (ctypes.c_void_p,)),
     ("dvz_request_kind", ctypes.c_int, (ctypes.c_void_p,)),
     ("dvz_request_seed", ctypes.c_char_p, (ctypes.c_void_p,)),
