@@ -6,7 +6,7 @@ import ctypes
 import ctypes.util
 import os
 import sys
-from typing import List, Tuple
+from typing import List, Optional, Tuple
 
 #: The environment variable that names the library file to load.
 LIBRARY_VARIABLE = "DIVOVIVAZEZO_LIBRARY"
@@ -36,18 +36,18 @@ _FUNCTIONS = (
 )
 
 
-def _candidates() -> List[Tuple[str, bool]]:
-    """The places to try, in order, each with whether it is the only one to try."""
+def _candidates() -> List[Tuple[Optional[str], str]]:
+    """The places to try, in order: each a path or name to load (None: nothing to
+    load there) and how to name the place in a message."""
     named = os.environ.get(LIBRARY_VARIABLE)
     if named:
         # A library named explicitly is the one wanted: never fall back to another copy.
-        return [(named, True)]
+        return [(named, named)]
     here = os.path.dirname(os.path.abspath(__file__))
-    places = [(os.path.join(here, name), False) for name in _FILE_NAMES]
+    places: List[Tuple[Optional[str], str]] = [(os.path.join(here, name),) * 2 for name in _FILE_NAMES]
     found = ctypes.util.find_library("DIvOvivaZezo")
-    if found:
-        places.append((found, False))
-    places.extend((name, False) for name in _FILE_NAMES)
+    places.append((found, found or 'ctypes.util.find_library("DIvOvivaZezo")'))
+    places.extend((name, name) for name in _FILE_NAMES)
     return places
 
 
@@ -63,20 +63,18 @@ def load() -> Tuple[ctypes.CDLL, str]:
 
     Raises ImportError naming every place tried when no usable library is found."""
     tried = []
-    for place, only in _candidates():
-        if os.path.isabs(place) and not os.path.exists(place):
-            tried.append(f"{place} (no such file)")
-            if only:
-                break
-            continue
-        try:
-            library = ctypes.CDLL(place)
-            _declare(library)
-            return library, place
-        except (OSError, AttributeError) as error:
-            tried.append(f"{place} ({error})")
-            if only:
-                break
+    for place, label in _candidates():
+        if place is None:
+            tried.append(f"{label} (nothing found)")
+        elif os.path.isabs(place) and not os.path.exists(place):
+            tried.append(f"{label} (no such file)")
+        else:
+            try:
+                library = ctypes.CDLL(place)
+                _declare(library)
+                return library, place
+            except (OSError, AttributeError) as error:
+                tried.append(f"{label} ({error})")
     raise ImportError("divovivazezo: the DIvOvivaZezo shared library was not found; tried "
                       + "; ".join(tried)
                       + f". Set {LIBRARY_VARIABLE} to the library's path.")
