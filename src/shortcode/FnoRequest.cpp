@@ -1,7 +1,6 @@
 #include <exception>
-#include <utility>
 
-#include "DecimalText.h"
+#include "FnoLayout.h"
 #include "IdentifyCode.h"
 #include "QRCodeHelper.h"
 #include "RequestAddress.h"
@@ -18,7 +17,13 @@ std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::stri
     std::string result;
     try {
         if (requestCode.empty()) return result;
-        if (requestType == QrCodeActive && licenseCode.empty()) return result;
+        // Every kind but a return is an activation, and an activation needs a licence code.
+        if (requestType != QrCodeReturn && licenseCode.empty()) return result;
+        // The envelope carries a payload only up to its first NUL: such a request would
+        // reach the service cut short.
+        for (const std::string* value : {&requestCode, &licenseCode, &machineId, &productName}) {
+            if (value->find('\0') != std::string::npos) return result;
+        }
         const std::string seed = Randstr(4);
         if (seed.size() != 4) return result;
         const int identifyCode = IdentifyCode(requestCode + licenseCode);
@@ -40,16 +45,8 @@ std::string QRCodeHelper::CreateFNOJsonData(std::string requestCode, std::string
                                             std::string machineId, std::string productName) {
     std::string result;
     try {
-        const std::string pieces[] = {
-            "{\"requestCode\": \"" + requestCode + "\",",
-            "\"licenseCode\": \"" + licenseCode + "\",",
-            "\"identifyCode\": \"" + DecimalText(identifyCode) + "\",",
-            "\"machineId\": \"" + machineId + "\",",
-            "\"productName\": \"" + productName + "\"}",
-        };
-        std::string joined;
-        for (const std::string& piece : pieces) joined += piece;
-        result = std::move(joined);
+        result = divovivazezo::request::WriteFnoPayload(requestCode, licenseCode, identifyCode, machineId,
+                                                        productName);
     } catch (const std::exception&) {
         result.clear();
     }
