@@ -20,6 +20,12 @@
 
 namespace {
 
+using divovivazezo::request::DecimalText;
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
 void Check(bool condition) {
     if (!condition) std::abort();
 }

@@ -19,6 +19,8 @@
 
 namespace {
 
+using divovivazezo::request::CalendarSeconds;
+
 const std::string kServiceUrl = DIVOVIVAZEZO_TEST_SERVICE_URL;
 const std::string kLong(300, 'q');  // several blocks, longer than any short-string buffer
 

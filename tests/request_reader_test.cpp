@@ -18,6 +18,13 @@
 
 namespace {
 
+using divovivazezo::crypto::AesEncrypt;
+using divovivazezo::crypto::Base64UrlEncode;
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
 const std::string kSeed = "QfTz";
 const std::string kHost = "https://example.test";
 

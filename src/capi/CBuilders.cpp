@@ -4,11 +4,11 @@
 #include <string>
 
 #include "QRCodeHelper.h"
-#include "ReturnedText.h"
+#include "capi/ReturnedText.h"
 #include "divovivazezo.h"
-#include "../shortcode/FnoLayout.h"
-#include "../shortcode/IdentifyCode.h"
-#include "../shortcode/PayloadReader.h"
+#include "shortcode/FnoLayout.h"
+#include "shortcode/IdentifyCode.h"
+#include "shortcode/PayloadReader.h"
 
 namespace divovivazezo::capi {
 
@@ -40,7 +40,7 @@ dvz_status BuildFno(const char* requestCode, const char* licenseCode, const char
     const std::string code = requestCode;
     const std::string license = licenseCode;
     const std::string payload =
-        request::WriteFnoPayload(code, license, IdentifyCode(code + license), machineId, productName);
+        request::WriteFnoPayload(code, license, request::IdentifyCode(code + license), machineId, productName);
     // The reader must find these values and no others in the payload.
     if (request::CountFittingFnoReadings(payload, 2) != 1) return DVZ_E_AMBIGUOUS;
     QRCodeHelper helper;

@@ -1,6 +1,6 @@
 // What the library says about itself and its statuses.
-#include "../shortcode/RequestAddress.h"
-#include "LibraryVersion.h"
+#include "shortcode/RequestAddress.h"
+#include "capi/LibraryVersion.h"
 #include "divovivazezo.h"
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s) {
@@ -32,4 +32,4 @@ extern "C" DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s) {
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_version(void) { return kLibraryVersion; }
 
-extern "C" DIVOVIVAZEZO_API const char* dvz_service_address(void) { return ServiceBaseAddress(); }
+extern "C" DIVOVIVAZEZO_API const char* dvz_service_address(void) { return divovivazezo::request::ServiceBaseAddress(); }

@@ -2,7 +2,7 @@
 #include <new>
 #include <string>
 
-#include "../shortcode/OpenedRequest.h"
+#include "shortcode/OpenedRequest.h"
 #include "divovivazezo.h"
 
 struct dvz_request {

@@ -1,4 +1,4 @@
-#include "ReturnedText.h"
+#include "capi/ReturnedText.h"
 
 #include <cstdlib>
 #include <cstring>

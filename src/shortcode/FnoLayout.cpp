@@ -1,6 +1,6 @@
-#include "FnoLayout.h"
+#include "shortcode/FnoLayout.h"
 
-#include "DecimalText.h"
+#include "shortcode/DecimalText.h"
 
 namespace divovivazezo::request {
 

@@ -1,11 +1,15 @@
 #include <exception>
 
-#include "FnoLayout.h"
-#include "IdentifyCode.h"
+#include "shortcode/FnoLayout.h"
+#include "shortcode/IdentifyCode.h"
 #include "QRCodeHelper.h"
-#include "RequestAddress.h"
+#include "shortcode/RequestAddress.h"
 
 namespace {
+
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::JoinRequestAddress;
+using divovivazezo::request::SealRequestData;
 
 constexpr char kFnoActivePath[] = "/Activation/FnoActive?request=";
 constexpr char kFnoReturnPath[] = "/Activation/FnoReturn?request=";

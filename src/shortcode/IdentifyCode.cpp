@@ -1,7 +1,9 @@
-#include "IdentifyCode.h"
+#include "shortcode/IdentifyCode.h"
 
 #include <array>
 #include <cstdint>
+
+namespace divovivazezo::request {
 
 namespace {
 
@@ -34,3 +36,5 @@ int IdentifyCode(const std::string& requestText) {
     sum.Add(requestText.data(), requestText.size());
     return sum.Value();
 }
+
+}  // namespace divovivazezo::request

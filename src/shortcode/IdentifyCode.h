@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace divovivazezo::request {
+
 // CRC-32 of the text's bytes (zlib's crc32: reflected polynomial 0xEDB88320,
 // initial value and final XOR 0xFFFFFFFF) with bit 31 cleared, so never negative.
 int IdentifyCode(const std::string& requestText);
@@ -20,5 +22,7 @@ public:
 private:
     std::uint32_t crc_ = 0xFFFFFFFFu;
 };
+
+}  // namespace divovivazezo::request
 
 #endif  // DIVOVIVAZEZO_SHORTCODE_IDENTIFYCODE_H

@@ -1,7 +1,7 @@
-#include "OpenedRequest.h"
-#include "PayloadReader.h"
-#include "RequestLocation.h"
-#include "StrictEnvelope.h"
+#include "shortcode/OpenedRequest.h"
+#include "shortcode/PayloadReader.h"
+#include "shortcode/RequestLocation.h"
+#include "shortcode/StrictEnvelope.h"
 
 namespace divovivazezo::request {
 

@@ -1,11 +1,11 @@
-#include "PayloadReader.h"
+#include "shortcode/PayloadReader.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "DecimalText.h"
-#include "FnoLayout.h"
-#include "IdentifyCode.h"
+#include "shortcode/DecimalText.h"
+#include "shortcode/FnoLayout.h"
+#include "shortcode/IdentifyCode.h"
 
 namespace divovivazezo::request {
 

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <string>
 
-#include "OpenedRequest.h"
+#include "shortcode/OpenedRequest.h"
 
 namespace divovivazezo::request {
 

@@ -1,4 +1,4 @@
-#include "RequestLocation.h"
+#include "shortcode/RequestLocation.h"
 
 #include <cstring>
 

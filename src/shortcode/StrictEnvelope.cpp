@@ -1,15 +1,19 @@
-#include "StrictEnvelope.h"
+#include "shortcode/StrictEnvelope.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "../crypto/AesEncrypt.h"
-#include "../crypto/Base64Url.h"
-#include "RequestKeys.h"
+#include "crypto/AesEncrypt.h"
+#include "crypto/Base64Url.h"
+#include "shortcode/RequestKeys.h"
 
 namespace divovivazezo::request {
 
 namespace {
+
+using crypto::AesEncrypt;
+using crypto::Base64UrlDecode;
+using crypto::Base64UrlEncode;
 
 constexpr std::size_t kBlock = 16;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "OpenedRequest.h"
+#include "shortcode/OpenedRequest.h"
 
 namespace divovivazezo::request {
 
