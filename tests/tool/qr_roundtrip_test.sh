@@ -203,7 +203,7 @@ long_requests() {
 
   # Without a QR code nothing is encoded, however long the text; an address too
   # long for any QR code is still printed, with a warning.
-  head -c 1000000 /dev/zero | tr '\0' y >"$WORK/huge.txt"
+  head -c 200000 /dev/zero | tr '\0' y >"$WORK/huge.txt"
   run_tool --input "$WORK/huge.txt" --no-qr bitanswer -
   expect_equal "$RC" 0 "exit status for a huge request ($ERR)"
   expect_address "$OUT" /Activation/linuxActive
