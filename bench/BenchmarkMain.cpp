@@ -12,6 +12,8 @@
 #include "QRCodeHelper.h"
 #include "crypto/Sha256.h"
 
+using divovivazezo::crypto::Sha256Base64Url;
+
 namespace {
 
 std::string Opened(char* (*open)(const char*, const char*), const RequestParts& parts) {

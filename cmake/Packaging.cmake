@@ -68,7 +68,7 @@ function(divovivazezo_configure_cpack)
     # Where dpkg-shlibdeps finds the library that the tool links (in the build tree).
     get_target_property(_library_dir DIvOvivaZezo LIBRARY_OUTPUT_DIRECTORY)
     if(NOT _library_dir)
-      set(_library_dir ${CMAKE_BINARY_DIR})
+      set(_library_dir ${CMAKE_CURRENT_BINARY_DIR})
     endif()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${_library_dir})
 

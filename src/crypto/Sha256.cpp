@@ -1,9 +1,11 @@
-#include "Sha256.h"
+#include "crypto/Sha256.h"
 
 #include <array>
 
-#include "Base64Url.h"
-#include "ByteOrder.h"
+#include "crypto/Base64Url.h"
+#include "crypto/ByteOrder.h"
+
+namespace divovivazezo::crypto {
 
 namespace {
 
@@ -105,14 +107,13 @@ void DigestBytes(const unsigned char* message, std::size_t length, const std::ui
 }  // namespace
 
 Sha256::Sha256()
-    : initialHash(kInitialHash.begin(), kInitialHash.end()), roundConstants(kRoundConstants.begin(), kRoundConstants.end()) {}
-
-Sha256::~Sha256() = default;
+    : initialHash_(kInitialHash.begin(), kInitialHash.end()),
+      roundConstants_(kRoundConstants.begin(), kRoundConstants.end()) {}
 
 bool Sha256::ComputeDigest(const std::vector<std::uint8_t>& message, std::vector<std::uint8_t>* digest) const {
     if (message.empty() || digest == nullptr) return false;
     unsigned char bytes[kDigestBytes];
-    DigestBytes(message.data(), message.size(), initialHash.data(), roundConstants.data(), bytes);
+    DigestBytes(message.data(), message.size(), initialHash_.data(), roundConstants_.data(), bytes);
     digest->assign(bytes, bytes + kDigestBytes);
     return true;
 }
@@ -148,7 +149,7 @@ bool Sha256::ExpandBlock(const std::vector<std::uint8_t>& block, std::vector<std
 
 bool Sha256::CompressBlock(const std::vector<std::uint32_t>& schedule, std::vector<std::uint32_t>* state) const {
     if (state == nullptr || state->size() != kStateWords || schedule.size() != kScheduleWords) return false;
-    CompressWords(schedule.data(), roundConstants.data(), state->data());
+    CompressWords(schedule.data(), roundConstants_.data(), state->data());
     return true;
 }
 
@@ -175,3 +176,5 @@ std::string Sha256Base64Url(const std::string& text) {
     digestText.pop_back();
     return digestText;
 }
+
+}  // namespace divovivazezo::crypto
