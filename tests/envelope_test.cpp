@@ -152,7 +152,7 @@ TEST(EnvelopePadding, TheCheckDecidesWhatIsReturnedAndWhenTheMessageIsWritten) {
         {
             CapturedStdout out;
             opened = OpenWithExport(kSeed, body);
-            written = out.text();
+            written = out.Text();
         }
         EXPECT_EQ(opened, row.payload);
         EXPECT_EQ(written, row.message ? DamagedPaddingLine() : "");
@@ -181,7 +181,7 @@ TEST(EnvelopeOpening, EdgeInputsGiveDefinedAnswers) {
         SCOPED_TRACE(row.name);
         CapturedStdout out;
         EXPECT_EQ(OpenWithExport(row.seed, row.body), "");
-        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(out.Text(), "");
     }
 }
 
