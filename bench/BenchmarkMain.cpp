@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BenchmarkData.h"
-#include "OpenSslEnvelope.h"
+#include "OpenSslRequest.h"
 #include "QRCodeHelper.h"
 #include "crypto/Sha256.h"
 

@@ -7,7 +7,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchmarkData.h"
-#include "OpenSslEnvelope.h"
+#include "OpenSslRequest.h"
 #include "QRCodeHelper.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"

@@ -1,4 +1,4 @@
-#include "OpenSslEnvelope.h"
+#include "OpenSslRequest.h"
 
 #include <cstdlib>
 #include <ctime>

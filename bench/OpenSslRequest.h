@@ -2,8 +2,8 @@
 // request address, built with the OpenSSL oracle of the tests (seal, open and
 // digest text, support/OpenSslOracle.h). The benchmark measures the library
 // against it.
-#ifndef DIVOVIVAZEZO_BENCH_OPENSSLENVELOPE_H
-#define DIVOVIVAZEZO_BENCH_OPENSSLENVELOPE_H
+#ifndef DIVOVIVAZEZO_BENCH_OPENSSLREQUEST_H
+#define DIVOVIVAZEZO_BENCH_OPENSSLREQUEST_H
 
 #include <string>
 
@@ -13,4 +13,4 @@
 std::string OpenSslFnoRequest(const std::string& requestCode, const std::string& licenseCode,
                               const std::string& machineId, const std::string& productName);
 
-#endif  // DIVOVIVAZEZO_BENCH_OPENSSLENVELOPE_H
+#endif  // DIVOVIVAZEZO_BENCH_OPENSSLREQUEST_H
