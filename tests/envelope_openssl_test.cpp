@@ -3,8 +3,7 @@
 // 16 characters of the seed's SHA-256 digest in base64url.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,12 +18,6 @@ using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
 
 namespace {
-
-// What the oracle opens a body to, up to its first NUL.
-std::string OpenedWithOpenSsl(const std::string& seed, const std::string& body) {
-    const std::unique_ptr<char, decltype(&std::free)> buffer(OpenSslOpen(seed.c_str(), body.c_str()), &std::free);
-    return buffer ? std::string(buffer.get()) : std::string("<null>");
-}
 
 std::vector<std::size_t> PayloadLengths() {
     std::vector<std::size_t> lengths;
@@ -52,7 +45,7 @@ TEST(EnvelopeInterop, BodiesMatchOpenSslBothWays) {
             const std::string theirs = OpenSslSeal(seed, payload);
             ASSERT_EQ(ours, theirs);
 
-            EXPECT_EQ(OpenedWithOpenSsl(seed, ours), payload);
+            EXPECT_EQ(OpenSslOpenPayload(seed, ours), payload);
             EXPECT_EQ(OpenWithExport(seed, theirs), payload);
         }
     }

@@ -130,24 +130,30 @@ std::string OpenSslSeal(const std::string& seed, const std::string& payload) {
     return OpenSslBase64UrlEncode(cipherBytes.data(), static_cast<std::size_t>(written + last));
 }
 
-char* OpenSslOpen(const char* seed, const char* body) {
+std::optional<std::string> OpenSslOpenPayload(const std::string& seed, const std::string& body) {
     const std::string key = EnvelopeKey(seed);
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
     const std::string cipherBytes = OpenSslBase64UrlDecode(body);
-    std::vector<unsigned char> plain(cipherBytes.size() + kBlock);
+    std::string plain(cipherBytes.size() + kBlock, '\0');
+    auto* plainBytes = reinterpret_cast<unsigned char*>(plain.data());
     const CipherContext context(EVP_CIPHER_CTX_new());
     int written = 0;
     int last = 0;
     const bool opened =
         context && EVP_DecryptInit_ex2(context.get(), Fetched().aes128Cbc, keyBytes, keyBytes, nullptr) == 1 &&
-        EVP_DecryptUpdate(context.get(), plain.data(), &written,
+        EVP_DecryptUpdate(context.get(), plainBytes, &written,
                           reinterpret_cast<const unsigned char*>(cipherBytes.data()),
                           static_cast<int>(cipherBytes.size())) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), plain.data() + written, &last) == 1;
-    const std::size_t length = opened ? static_cast<std::size_t>(written + last) : 0;
-    char* buffer = static_cast<char*>(std::malloc(std::max(kMinimumBufferBytes, length + 1)));
+        EVP_DecryptFinal_ex(context.get(), plainBytes + written, &last) == 1;
+    if (!opened) return std::nullopt;
+    plain.resize(static_cast<std::size_t>(written + last));
+    return plain;
+}
+
+char* OpenSslOpen(const char* seed, const char* body) {
+    const std::string payload = OpenSslOpenPayload(seed, body).value_or(std::string());
+    char* buffer = static_cast<char*>(std::malloc(std::max(kMinimumBufferBytes, payload.size() + 1)));
     if (buffer == nullptr) return nullptr;
-    std::memcpy(buffer, plain.data(), length);
-    buffer[length] = '\0';
+    std::memcpy(buffer, payload.c_str(), payload.size() + 1);
     return buffer;
 }

@@ -6,6 +6,7 @@
 #define DIVOVIVAZEZO_TESTS_OPENSSLORACLE_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "support/Bytes.h"
@@ -33,6 +34,10 @@ Bytes OpenSslAes(bool encrypt, OpenSslAesMode mode, const Bytes& key, const Byte
 // padding, key and IV the first 16 characters of the seed's digest text, in
 // base64url with "=".
 std::string OpenSslSeal(const std::string& seed, const std::string& payload);
+
+// The payload of a body sealed under the seed, all its bytes; nullopt when the
+// padding is damaged or the body is no whole number of blocks.
+std::optional<std::string> OpenSslOpenPayload(const std::string& seed, const std::string& body);
 
 // Opens a body under its seed into a malloc'ed buffer of max(2048, payload + 1)
 // bytes (free() it), as DecryptionAES_Export does; the empty text when the
