@@ -187,8 +187,9 @@ messages() {
   expect_refusal 1 "the request text holds a NUL byte at offset 1: is it UTF-16?" --input "$WORK/utf16.txt" bitanswer -
   expect_refusal 1 "the address holds a NUL byte at offset 1" --input "$WORK/utf16.txt" open -
   expect_refusal 1 "line end at offset ${#data}: give one address" --input "$WORK/two-addresses.txt" open -
-  expect_refusal 1 "holds \"x\" after its padding" open "${data}x"
-  expect_refusal 1 "holds \"A==\" after its padding" open "${data%%=*}=A=="
+  # Characters after the padding.
+  expect_refusal 1 "the text holds no request data" open "${data}x"
+  expect_refusal 1 "the text holds no request data" open "${data%%=*}=A=="
   expect_refusal 2 "--png and --svg name the same file 'code'" bitanswer --png code --svg code REQ
   expect_refusal 2 "--qr draws on standard output, which the image '-' takes" bitanswer --qr --png - REQ
   expect_refusal 2 "--png and --svg name the same file '-'" --svg - bitanswer --png - REQ

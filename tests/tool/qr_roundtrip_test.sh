@@ -252,7 +252,7 @@ untrusted_bytes() {
   expect_contains "$(cat "$WORK/terminal.txt")" "requestInfo:$escaped,identifyCode:" "payload on a terminal"
   ! grep -q $'\e' "$WORK/terminal.txt" || fail "an escape byte reached the terminal"
   run_tool open $'https://h/\e]0;PWNED\a/x?request='"$data"
-  expect_contains "$ERR" 'unknown path "/\x1b]0;PWNED\x07/x"' "the path on standard error"
+  expect_contains "$ERR" 'the path is "/\x1b]0;PWNED\x07/x"' "the path on standard error"
   ! grep -q $'\e' "$WORK/stderr" || fail "an escape byte reached standard error"
 }
 
