@@ -1,32 +1,35 @@
 // Both request builders on any arguments and any request kind: the result is
-// empty exactly when the arguments ask for it, and otherwise an address whose
-// request data opens back to the payload the builder wrote, up to its first NUL.
+// empty exactly when the arguments ask for it (an empty value that must not be
+// empty, or a NUL byte anywhere), and otherwise an address whose request data
+// opens back to the payload the builder wrote.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "DiscardStandardOutput.h"
 #include "QRCodeHelper.h"
+#include "support/AddressParts.h"
 #include "support/ExpectedRequests.h"
+#include "support/StandardOutput.h"
 
 namespace {
 
-constexpr std::size_t kSeedLength = 4;
+bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 bool IsBodyCharacter(char c) { return IsSeedLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '='; }
 
 // Aborts unless `address` is the service address, `path`, a seed of four letters
 // and a body that opens under that seed to `payload` as far as its first NUL.
 void CheckAddress(const std::string& address, const std::string& path, const std::string& payload) {
-    const std::string prefix = std::string(DIVOVIVAZEZO_FUZZ_SERVICE_URL) + path;
-    if (address.compare(0, prefix.size(), prefix) != 0) std::abort();
-    const std::string requestData = address.substr(prefix.size());
-    if (requestData.size() <= kSeedLength) std::abort();
-    const std::string seed = requestData.substr(0, kSeedLength);
-    const std::string body = requestData.substr(kSeedLength);
+    const std::optional<AddressParts> parts = SplitAddress(address);
+    if (!parts || parts->base != DIVOVIVAZEZO_FUZZ_SERVICE_URL || parts->path != path || parts->body.empty()) {
+        std::abort();
+    }
+    const std::string& seed = parts->seed;
+    const std::string& body = parts->body;
     for (const char c : seed) {
         if (!IsSeedLetter(c)) std::abort();
     }
@@ -36,14 +39,14 @@ void CheckAddress(const std::string& address, const std::string& path, const std
 
     char* opened = DecryptionAES_Export(seed.c_str(), body.c_str());
     if (opened == nullptr) std::abort();
-    if (std::string(opened) != payload.c_str()) std::abort();
+    if (std::string(opened) != payload) std::abort();
     std::free(opened);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    DiscardStandardOutput();
+    static const DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fno) {
         const std::string requestInfo = input.ConsumeRemainingBytesAsString();
         const std::string address = helper.CreateBitanswerQRCodeData(requestInfo, kind);
-        if (requestInfo.empty()) {
+        if (requestInfo.empty() || HoldsNul(requestInfo)) {
             if (!address.empty()) std::abort();
             return 0;
         }
@@ -71,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string machineId = input.ConsumeRandomLengthString();
     const std::string productName = input.ConsumeRemainingBytesAsString();
     const std::string address = helper.CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind);
-    if (requestCode.empty() || (kind == QrCodeActive && licenseCode.empty())) {
+    if (requestCode.empty() || (kind != QrCodeReturn && licenseCode.empty()) || HoldsNul(requestCode) ||
+        HoldsNul(licenseCode) || HoldsNul(machineId) || HoldsNul(productName)) {
         if (!address.empty()) std::abort();
         return 0;
     }
