@@ -97,13 +97,14 @@ const std::string& StyleSheet() {
 html { -webkit-text-size-adjust: 100%; }
 body {
   margin: 0;
+  padding: 0.75rem;
   background: var(--paper);
   color: var(--ink);
   font: 17px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif;
 }
 main {
   max-width: 34rem;
-  margin: 1rem auto;
+  margin: 0 auto;
   padding: 1.25rem 1.25rem 1.5rem;
   background: var(--card);
   border: 1px solid var(--line);
@@ -115,7 +116,7 @@ p { margin: 0.6rem 0; }
 .valid { color: var(--accent); font-weight: 600; }
 .lead { font-weight: 600; }
 .code {
-  font: 700 2rem/1.25 ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace;
+  font: 700 clamp(1.25rem, 6.5vw, 2rem)/1.25 ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace;
   letter-spacing: 0.06em;
   padding: 0.8rem 0.9rem;
   margin: 0.5rem 0 1rem;
@@ -129,7 +130,7 @@ dl { margin: 1rem 0; display: grid; grid-template-columns: max-content 1fr; gap:
 dt { color: var(--muted); }
 dd { margin: 0; font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; overflow-wrap: anywhere; }
 .reference { color: var(--muted); border-top: 1px solid var(--line); padding-top: 0.75rem; }
-.reference strong { color: var(--ink); font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; }
+.reference strong { white-space: nowrap; color: var(--ink); font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; }
 )";
     return sheet;
 }

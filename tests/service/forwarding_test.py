@@ -25,8 +25,8 @@ class Forwarding(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.service.kill()
         cls.backend.close()
+        cls.service.finish()
 
     def setUp(self):
         self.backend.mode = "code"
@@ -134,7 +134,7 @@ class Forwarding(unittest.TestCase):
                 socket.create_connection(("127.0.0.1", service.port), timeout=2).close()
             self.assertEqual(idle.recv(1), b"", "an idle connection is closed at once")
             idle.close()
-            self.assertEqual(service.stop(timeout=30), 0)
+            service.finish()
             asking.join(30)
             response = results["response"]
             self.assertEqual(response.status, 200)

@@ -35,7 +35,7 @@ class HttpCases(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.service.kill()
+        cls.service.finish()
 
     def assertHeaders(self, response, content_type=HTML, extra=(), close=True, length=True):
         """Exactly the headers every answer carries, and nothing else."""

@@ -137,11 +137,24 @@ class Service:
                     return int(line.split()[1])
         raise AssertionError("no VmRSS")
 
+    def finish(self):
+        """Stops gracefully; fails on a non-zero exit status or a sanitizer's
+        report (what makes the sanitizer stage see the service's faults)."""
+        status = self.stop()
+        report = re.search(r"(ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:).*", self.stderr_text())
+        if report:
+            raise AssertionError("sanitizer report from the service:\n" + self.stderr_text()[report.start():][:4000])
+        if status != 0:
+            raise AssertionError("the service exited with status %d:\n%s" % (status, self.stderr_text()[-2000:]))
+
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
-        self.kill()
+    def __exit__(self, kind, value, traceback):
+        if kind is None:
+            self.finish()
+        else:
+            self.kill()
 
 
 class Response:
@@ -329,6 +342,13 @@ def free_port():
 
 
 def main():
-    """unittest's main with a hard limit on the whole run."""
+    """unittest's main with a hard limit on the whole run; exit status 77 (a
+    skip for CTest) when every test was skipped."""
     signal.alarm(int(os.environ.get("SERVICE_TEST_ALARM", "600")))
-    unittest.main(verbosity=2, argv=[sys.argv[0]] + sys.argv[1:])
+    program = unittest.main(verbosity=2, argv=[sys.argv[0]] + sys.argv[1:], exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun == len(result.skipped) or (result.testsRun == 0 and result.skipped):
+        sys.exit(77)
+    sys.exit(0)
