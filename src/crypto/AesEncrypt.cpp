@@ -5,6 +5,7 @@
 
 #include "AesTables.h"
 #include "ByteOrder.h"
+#include "CryptoPaths.h"
 
 namespace {
 
@@ -167,6 +168,12 @@ void AesEncrypt::MakeKey(const unsigned char* key, const unsigned char* iv, int 
     const int nk = keyLength / 4;
     const int nb = blockSize / 4;
     rounds = std::max(nk, nb) + 6;
+    hardware_ = blockSize == 16 && divovivazezo::crypto::ChosenCryptoPaths().aesNi;
+    if (hardware_) {
+        divovivazezo::crypto::AesNiExpandKey(key, keyLength, &hardwareKeys_);
+        keyInitialized = true;
+        return;
+    }
     for (int r = 0; r <= rounds; ++r) {
         std::fill_n(encryptRoundKeys[r], nb, 0u);
         std::fill_n(decryptRoundKeys[r], nb, 0u);
@@ -204,7 +211,9 @@ void AesEncrypt::MakeKey(const unsigned char* key, const unsigned char* iv, int 
 
 void AesEncrypt::EncryptBlock(const unsigned char* in, unsigned char* out) {
     if (!keyInitialized) return;
-    if (blockSize == 16) {
+    if (hardware_) {
+        divovivazezo::crypto::AesNiEncrypt(hardwareKeys_, ECB, chain, in, out, 1);
+    } else if (blockSize == 16) {
         EncryptBlock16(in, out);
     } else {
         EncryptBlockWide(in, out);
@@ -213,7 +222,9 @@ void AesEncrypt::EncryptBlock(const unsigned char* in, unsigned char* out) {
 
 void AesEncrypt::DecryptBlock(const unsigned char* in, unsigned char* out) {
     if (!keyInitialized) return;
-    if (blockSize == 16) {
+    if (hardware_) {
+        divovivazezo::crypto::AesNiDecrypt(hardwareKeys_, ECB, chain, in, out, 1);
+    } else if (blockSize == 16) {
         DecryptBlock16(in, out);
     } else {
         DecryptBlockWide(in, out);
@@ -270,6 +281,10 @@ void AesEncrypt::Encrypt(const unsigned char* in, unsigned char* out, std::size_
     if (!keyInitialized || in == nullptr || out == nullptr || count == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(blockSize);
     if (count % bytes != 0) return;
+    if (hardware_) {
+        divovivazezo::crypto::AesNiEncrypt(hardwareKeys_, mode, chain, in, out, count / 16);
+        return;
+    }
     if (blockSize == 16 && mode == CBC) {
         EncryptCbc16(encryptRoundKeys, rounds, chain, in, out, count / 16);
         return;
@@ -297,6 +312,10 @@ void AesEncrypt::Decrypt(const unsigned char* in, unsigned char* out, std::size_
     if (!keyInitialized || in == nullptr || out == nullptr || count == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(blockSize);
     if (count % bytes != 0) return;
+    if (hardware_) {
+        divovivazezo::crypto::AesNiDecrypt(hardwareKeys_, mode, chain, in, out, count / 16);
+        return;
+    }
     if (blockSize == 16 && mode == CBC) {
         DecryptCbc16(decryptRoundKeys, rounds, chain, in, out, count / 16);
         return;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "AesNi.h"
+
 // Misuse is answered by doing nothing: an invalid MakeKey leaves the object as it
 // was, and on an unkeyed object, or for a count that is zero or not a whole
 // number of blocks, no output is written and the chain stays as it is.
@@ -35,6 +37,8 @@ public:
     const unsigned char* Chain() const { return chain; }
     const unsigned char* InitialChain() const { return initialChain; }
     bool IsKeyed() const { return keyInitialized; }
+    // Whether the last MakeKey chose the AES instructions (see CryptoPaths.h).
+    bool UsesAesNi() const { return hardware_; }
 
 private:
     static constexpr int kMaxRounds = 14;
@@ -57,6 +61,10 @@ private:
     std::uint32_t keyWords[kMaxWords];
     std::uint32_t nextState[kMaxWords];
     std::uint32_t state[kMaxWords];
+    // Keyed for the AES instructions (16-byte blocks, where ChosenCryptoPaths() has
+    // them): then hardwareKeys_ holds the schedule and the tables are not used.
+    bool hardware_ = false;
+    divovivazezo::crypto::AesNiKeys hardwareKeys_{};
 };
 
 #endif  // DIVOVIVAZEZO_CRYPTO_AESENCRYPT_H
