@@ -15,6 +15,8 @@
 #include "crypto/CryptoPaths.h"
 #include "crypto/Sha256.h"
 
+using divovivazezo::crypto::Sha256Base64Url;
+
 namespace {
 
 std::string Opened(char* (*open)(const char*, const char*), const RequestParts& parts) {

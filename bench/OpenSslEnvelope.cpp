@@ -12,6 +12,9 @@
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/RequestAddress.h"
 
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::ServiceBaseAddress;
+
 namespace {
 
 constexpr std::size_t kBlock = 16;

@@ -15,6 +15,12 @@
 #include "crypto/Base64Url.h"
 #include "crypto/Sha256.h"
 
+using divovivazezo::crypto::AesEncrypt;
+using divovivazezo::crypto::Base64UrlDecode;
+using divovivazezo::crypto::Base64UrlEncode;
+using divovivazezo::crypto::Sha256;
+using divovivazezo::crypto::Sha256Base64Url;
+
 namespace {
 
 constexpr unsigned char kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,

@@ -12,6 +12,10 @@
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
 namespace {
 
 void FnoRequestOurs(benchmark::State& state) {

@@ -7,6 +7,11 @@
 
 #include "crypto/Base64Url.h"
 
+using divovivazezo::crypto::Base64ToUrlSafe;
+using divovivazezo::crypto::Base64UrlAlphabet;
+using divovivazezo::crypto::Base64UrlDecode;
+using divovivazezo::crypto::Base64UrlEncode;
+
 namespace {
 
 bool IsAlphabetCharacter(char c) { return Base64UrlAlphabet.find(c) != std::string::npos; }

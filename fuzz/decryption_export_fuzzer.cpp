@@ -12,6 +12,8 @@
 #include "QRCodeHelper.h"
 #include "crypto/Base64Url.h"
 
+using divovivazezo::crypto::Base64UrlDecode;
+
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     DiscardStandardOutput();
     return 0;

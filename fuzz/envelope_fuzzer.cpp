@@ -15,6 +15,13 @@
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 
+using divovivazezo::crypto::Base64UrlDecode;
+using divovivazezo::crypto::Base64UrlEncode;
+using divovivazezo::request::DecryptionAES;
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
 namespace {
 
 std::string OpenForCaller(const std::string& seed, const std::string& body) {

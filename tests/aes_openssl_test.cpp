@@ -11,6 +11,8 @@
 
 #include "crypto/AesEncrypt.h"
 
+using divovivazezo::crypto::AesEncrypt;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;

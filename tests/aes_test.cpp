@@ -9,6 +9,8 @@
 #include "crypto/AesEncrypt.h"
 #include "support/RijndaelVectors.h"
 
+using divovivazezo::crypto::AesEncrypt;
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -87,7 +89,7 @@ TEST(AesFips197, AppendixCBothDirections) {
 TEST(AesVectors, EveryRecordOfTheVectorFileBothDirections) {
     std::vector<RijndaelVector> vectors;
     std::string error;
-    ASSERT_TRUE(ReadRijndaelVectors(DIVOVIVAZEZO_TEST_DATA_DIR "/rijndael_vectors.txt", &vectors, &error)) << error;
+    ASSERT_TRUE(ReadRijndaelVectors(DIVOVIVAZEZO_TEST_DATA_DIR "/rijndael-vectors.txt", &vectors, &error)) << error;
 
     // The file must hold what this test claims to cover: every block and key size
     // with ECB, and every wide block size with CBC and CFB as well.

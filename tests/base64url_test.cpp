@@ -9,6 +9,11 @@
 
 #include "crypto/Base64Url.h"
 
+using divovivazezo::crypto::Base64ToUrlSafe;
+using divovivazezo::crypto::Base64UrlAlphabet;
+using divovivazezo::crypto::Base64UrlDecode;
+using divovivazezo::crypto::Base64UrlEncode;
+
 namespace {
 
 std::string Encode(const std::string& bytes) {

@@ -11,6 +11,9 @@
 #include "support/QRCodeHelperInternals.h"
 #include "support/RequestTestSupport.h"
 
+using divovivazezo::request::CalendarSeconds;
+using divovivazezo::request::IdentifyCode;
+
 namespace {
 
 const std::string kServiceUrl = DIVOVIVAZEZO_TEST_SERVICE_URL;

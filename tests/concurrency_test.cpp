@@ -24,6 +24,13 @@
 #include "support/QRCodeHelperInternals.h"
 #include "support/RequestTestSupport.h"
 
+using divovivazezo::crypto::Base64UrlDecode;
+using divovivazezo::crypto::Base64UrlEncode;
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
 namespace {
 
 constexpr int kThreads = 16;

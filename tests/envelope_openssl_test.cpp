@@ -14,6 +14,10 @@
 #include "shortcode/RequestKeys.h"
 #include "support/RequestTestSupport.h"
 
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
 namespace {
 
 std::string OpenSslBase64Url(const std::string& bytes) {

@@ -10,6 +10,15 @@
 #include "shortcode/RequestKeys.h"
 #include "support/RequestTestSupport.h"
 
+using divovivazezo::crypto::AesEncrypt;
+using divovivazezo::crypto::Base64UrlDecode;
+using divovivazezo::crypto::Base64UrlEncode;
+using divovivazezo::request::DecryptionAES;
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+using divovivazezo::request::kDamagedPaddingMessage;
+
 namespace {
 
 const std::string kSeed = "QfTz";
@@ -53,7 +62,7 @@ TEST(RequestKeys, KeyAndIvAreCutFromTheSeedsDigestText) {
     // SHA-256("abc") in base64url without "=": ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qctBD_YfIAFa0
     EXPECT_EQ(keys.keyText, "ungWv48Bz-pBQUDeXa4iI7ADYaOWF3qc");
     EXPECT_EQ(keys.ivText, "ungWv48Bz-pBQUDe");
-    EXPECT_FALSE(RequestKeysForSeed("").usable());
+    EXPECT_FALSE(RequestKeysForSeed("").Usable());
 }
 
 TEST(Envelope, BodyLengthAndPaddingCharactersFollowThePayloadLength) {

@@ -13,6 +13,8 @@
 #include "support/ExpectedRequests.h"
 #include "support/QRCodeHelperInternals.h"
 
+using divovivazezo::request::CalendarSeconds;
+
 namespace {
 
 const std::string kLoggerPath = "DIvOvivaZezo.log";

@@ -9,6 +9,9 @@
 
 #include "crypto/Sha256.h"
 
+using divovivazezo::crypto::Sha256;
+using divovivazezo::crypto::Sha256Base64Url;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

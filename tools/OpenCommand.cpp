@@ -4,6 +4,7 @@
 
 #include "EnvelopeOpening.h"
 #include "IdentifyCodeCheck.h"
+#include "Messages.h"
 #include "OperandText.h"
 #include "PayloadLayout.h"
 #include "RequestParts.h"
@@ -17,7 +18,7 @@ const char* BackendName(Backend backend) { return backend == Backend::Bitanswer 
 
 void RunOpen(const ToolOptions& options) {
     const RequestParts parts = SplitRequest(OperandText(options.operand));
-    std::cerr << "shortcode: " << DescribeRequest(parts) << ", seed \"" << parts.seed << "\"\n";
+    Report(DescribeRequest(parts) + ", seed \"" + parts.seed + "\"");
 
     const OpenedEnvelope opened = OpenEnvelope(parts.seed, parts.body);
     const std::string doesNotOpen = "the envelope does not open with the seed \"" + parts.seed +
@@ -37,9 +38,9 @@ void RunOpen(const ToolOptions& options) {
                       " is not the one of its request text (" + expected + ")");
     }
     if (parts.backend != Backend::Unknown && parts.backend != reading->backend) {
-        std::cerr << "shortcode: warning: the path names " << BackendName(parts.backend) << ", but the payload is "
-                  << BackendName(reading->backend) << "'s\n";
+        Report(std::string("warning: the path names ") + BackendName(parts.backend) + ", but the payload is " +
+               BackendName(reading->backend) + "'s");
     }
-    std::cerr << "shortcode: identifyCode " << expected << " fits the request text\n";
+    Report("identifyCode " + expected + " fits the request text");
     std::cout << opened.payload << '\n';
 }

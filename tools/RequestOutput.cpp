@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ImageLayout.h"
+#include "Messages.h"
 #include "PngImage.h"
 #include "QrSymbol.h"
 #include "SvgImage.h"
@@ -26,12 +27,12 @@ bool TerminalTakesColours() {
 }
 
 void ReportSymbol(const QrSymbol& symbol, char errorCorrection) {
-    std::cerr << "shortcode: QR code version " << symbol.version << ", " << symbol.width << "x" << symbol.width
-              << " modules, error correction " << errorCorrection << "\n";
+    Report("QR code version " + std::to_string(symbol.version) + ", " + std::to_string(symbol.width) + "x" +
+           std::to_string(symbol.width) + " modules, error correction " + errorCorrection);
     if (symbol.version > kLargestEasilyScannedVersion) {
-        std::cerr << "shortcode: warning: QR codes beyond version " << kLargestEasilyScannedVersion
-                  << " are hard for phones to scan"
-                  << (errorCorrection == 'L' ? "" : "; a lower --ec level makes this one smaller") << "\n";
+        Report("warning: QR codes beyond version " + std::to_string(kLargestEasilyScannedVersion) +
+               " are hard for phones to scan" +
+               (errorCorrection == 'L' ? "" : "; a lower --ec level makes this one smaller"));
     }
 }
 
@@ -48,7 +49,7 @@ void ShowRequest(const std::string& address, const QrOutputOptions& output) {
         symbol = EncodeQrSymbol(address, output.errorCorrection);
     } catch (const ToolError& error) {
         if (qrAskedFor) throw;
-        std::cerr << "shortcode: note: " << error.what() << "\n";
+        Report(std::string("note: ") + error.what());
         std::cout << address << '\n';
         return;
     }

@@ -11,14 +11,20 @@ constexpr int kExitUsage = 2;
 
 class ToolError : public std::runtime_error {
 public:
-    ToolError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode_(exitCode) {}
+    // `helpCommand` names the help that explains a usage error: "shortcode", "shortcode fno", ...
+    ToolError(int exitCode, const std::string& message, std::string helpCommand = {})
+        : std::runtime_error(message), exitCode_(exitCode), helpCommand_(std::move(helpCommand)) {}
     int exitCode() const { return exitCode_; }
+    const std::string& helpCommand() const { return helpCommand_; }
 
 private:
     int exitCode_;
+    std::string helpCommand_;
 };
 
-inline ToolError UsageError(const std::string& message) { return ToolError(kExitUsage, message); }
+inline ToolError UsageError(const std::string& message, const std::string& helpCommand = "shortcode") {
+    return ToolError(kExitUsage, message, helpCommand);
+}
 inline ToolError Failure(const std::string& message) { return ToolError(kExitFailure, message); }
 
 #endif  // SHORTCODE_TOOLERROR_H

@@ -10,10 +10,13 @@ enum class ToolCommand { Help, Version, Bitanswer, Fno, Open };
 // Auto draws the QR code in the terminal only when standard output is one.
 enum class TerminalQr { Auto, On, Off };
 
+// The file name that stands for standard output.
+constexpr char kStandardOutputName[] = "-";
+
 struct QrOutputOptions {
     TerminalQr terminal = TerminalQr::Auto;
-    std::string pngPath;  // empty: no PNG
-    std::string svgPath;  // empty: no SVG
+    std::string pngPath;  // empty: no PNG; "-": to standard output
+    std::string svgPath;  // empty: no SVG; "-": to standard output
     char errorCorrection = 'M';
     int moduleSize = 8;  // pixels (PNG) or user units (SVG) per module
     int margin = 4;      // quiet zone, in modules
@@ -21,6 +24,7 @@ struct QrOutputOptions {
 
 struct ToolOptions {
     ToolCommand command = ToolCommand::Help;
+    std::string helpText;  // Help and Version: what to print
     bool returnRequest = false;
     std::string operand;  // bitanswer: the request text or "-"; open: the address or "-"
     std::optional<std::string> requestCode;

@@ -5,16 +5,16 @@
 
 #include "BuildCommands.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "OpenCommand.h"
 #include "ToolError.h"
-#include "Usage.h"
 
 namespace {
 
 void Run(const ToolOptions& options) {
     switch (options.command) {
-        case ToolCommand::Help: std::cout << UsageText(); break;
-        case ToolCommand::Version: std::cout << VersionText(); break;
+        case ToolCommand::Help:
+        case ToolCommand::Version: std::cout << options.helpText; break;
         case ToolCommand::Bitanswer: RunBitanswer(options); break;
         case ToolCommand::Fno: RunFno(options); break;
         case ToolCommand::Open: RunOpen(options); break;
@@ -30,10 +30,11 @@ int main(int argc, char** argv) {
         Run(ParseCommandLine(argc, argv));
         return 0;
     } catch (const ToolError& error) {
-        std::cerr << "shortcode: " << error.what() << " (" << kUsageHint << ")\n";
+        const bool usage = error.exitCode() == kExitUsage;
+        Report(std::string(error.what()) + (usage ? " (try '" + error.helpCommand() + " --help')" : ""));
         return error.exitCode();
     } catch (const std::exception& error) {
-        std::cerr << "shortcode: " << error.what() << "\n";
+        Report(error.what());
         return kExitFailure;
     }
 }

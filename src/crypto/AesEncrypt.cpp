@@ -1,12 +1,13 @@
-#include "AesEncrypt.h"
+#include "crypto/AesEncrypt.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "AesTables.h"
-#include "ByteOrder.h"
-#include "CryptoPaths.h"
+#include "crypto/AesTables.h"
+#include "crypto/ByteOrder.h"
+#include "crypto/CryptoPaths.h"
 
+namespace divovivazezo::crypto {
 namespace {
 
 using aes_tables::kDecrypt;
@@ -32,8 +33,9 @@ std::uint32_t InvMixColumn(std::uint32_t w) {
            kKeyConversion[3][Byte(w, 0)];
 }
 
-// One full round of either direction on the word at position `i`: `tables` and the
-// three column offsets select the direction.
+// One output word of a full round: `tables` selects the direction, and w0 to w3
+// are the state words whose bytes 3, 2, 1 and 0 feed it, as that direction's row
+// shifts pick them.
 inline std::uint32_t RoundWord(const aes_tables::WordTables& tables, std::uint32_t w0, std::uint32_t w1,
                                std::uint32_t w2, std::uint32_t w3, std::uint32_t roundKey) {
     return tables[0][Byte(w0, 3)] ^ tables[1][Byte(w1, 2)] ^ tables[2][Byte(w2, 1)] ^ tables[3][Byte(w3, 0)] ^
@@ -48,7 +50,7 @@ inline std::uint32_t LastRoundWord(const aes_tables::ByteTable& sbox, std::uint3
            roundKey;
 }
 
-using RoundKeys = const std::uint32_t (*)[8];
+using RoundKeys = const std::uint32_t (*)[AesEncrypt::kMaxWords];
 
 // A 16-byte block as its four state words. The block functions and the CBC
 // loops below pass it by value, so that the state and the chain stay in
@@ -143,77 +145,75 @@ inline void XorBytes(unsigned char* target, const unsigned char* other, std::siz
 }  // namespace
 
 AesEncrypt::AesEncrypt()
-    : keyInitialized(false),
-      encryptRoundKeys(),
-      decryptRoundKeys(),
-      keyLength(0),
-      blockSize(0),
-      rounds(0),
-      initialChain(),
-      chain(),
-      keyWords(),
-      nextState(),
-      state() {}
-
-AesEncrypt::~AesEncrypt() = default;
+    : keyInitialized_(false),
+      encryptRoundKeys_(),
+      decryptRoundKeys_(),
+      keyLength_(0),
+      blockSize_(0),
+      rounds_(0),
+      initialChain_(),
+      chain_(),
+      keyWords_(),
+      nextState_(),
+      state_() {}
 
 void AesEncrypt::MakeKey(const unsigned char* key, const unsigned char* iv, int keyBytes, int blockBytes) {
     if (key == nullptr || iv == nullptr || !IsSupportedLength(keyBytes) || !IsSupportedLength(blockBytes)) return;
 
-    keyLength = keyBytes;
-    blockSize = blockBytes;
-    std::memcpy(initialChain, iv, static_cast<std::size_t>(blockSize));
-    std::memcpy(chain, iv, static_cast<std::size_t>(blockSize));
+    keyLength_ = keyBytes;
+    blockSize_ = blockBytes;
+    std::memcpy(initialChain_, iv, static_cast<std::size_t>(blockSize_));
+    std::memcpy(chain_, iv, static_cast<std::size_t>(blockSize_));
 
-    const int nk = keyLength / 4;
-    const int nb = blockSize / 4;
-    rounds = std::max(nk, nb) + 6;
-    hardware_ = blockSize == 16 && divovivazezo::crypto::ChosenCryptoPaths().aesNi;
+    const int nk = keyLength_ / 4;
+    const int nb = blockSize_ / 4;
+    rounds_ = std::max(nk, nb) + 6;
+    hardware_ = blockSize_ == 16 && ChosenCryptoPaths().aesNi;
     if (hardware_) {
-        divovivazezo::crypto::AesNiExpandKey(key, keyLength, &hardwareKeys_);
-        keyInitialized = true;
+        AesNiExpandKey(key, keyLength_, &hardwareKeys_);
+        keyInitialized_ = true;
         return;
     }
-    for (int r = 0; r <= rounds; ++r) {
-        std::fill_n(encryptRoundKeys[r], nb, 0u);
-        std::fill_n(decryptRoundKeys[r], nb, 0u);
+    for (int r = 0; r <= rounds_; ++r) {
+        std::fill_n(encryptRoundKeys_[r], nb, 0u);
+        std::fill_n(decryptRoundKeys_[r], nb, 0u);
     }
 
-    for (int i = 0; i < nk; ++i) keyWords[i] = LoadBigEndian32(key + 4 * i);
+    for (int i = 0; i < nk; ++i) keyWords_[i] = LoadBigEndian32(key + 4 * i);
 
-    const int scheduleWords = (rounds + 1) * nb;
+    const int scheduleWords = (rounds_ + 1) * nb;
     int handedOut = 0;
     const auto handOut = [&]() {
         for (int i = 0; i < nk && handedOut < scheduleWords; ++i, ++handedOut) {
-            encryptRoundKeys[handedOut / nb][handedOut % nb] = keyWords[i];
-            decryptRoundKeys[rounds - handedOut / nb][handedOut % nb] = keyWords[i];
+            encryptRoundKeys_[handedOut / nb][handedOut % nb] = keyWords_[i];
+            decryptRoundKeys_[rounds_ - handedOut / nb][handedOut % nb] = keyWords_[i];
         }
     };
     handOut();
     int group = 0;
     while (handedOut < scheduleWords) {
-        keyWords[0] ^= SubWord(RotWord(keyWords[nk - 1])) ^ (std::uint32_t{kRoundConstants[group++]} << 24);
+        keyWords_[0] ^= SubWord(RotWord(keyWords_[nk - 1])) ^ (std::uint32_t{kRoundConstants[group++]} << 24);
         if (nk == 8) {
-            for (int i = 1; i < 4; ++i) keyWords[i] ^= keyWords[i - 1];
-            keyWords[4] ^= SubWord(keyWords[3]);
-            for (int i = 5; i < 8; ++i) keyWords[i] ^= keyWords[i - 1];
+            for (int i = 1; i < 4; ++i) keyWords_[i] ^= keyWords_[i - 1];
+            keyWords_[4] ^= SubWord(keyWords_[3]);
+            for (int i = 5; i < 8; ++i) keyWords_[i] ^= keyWords_[i - 1];
         } else {
-            for (int i = 1; i < nk; ++i) keyWords[i] ^= keyWords[i - 1];
+            for (int i = 1; i < nk; ++i) keyWords_[i] ^= keyWords_[i - 1];
         }
         handOut();
     }
 
-    for (int r = 1; r < rounds; ++r) {
-        for (int i = 0; i < nb; ++i) decryptRoundKeys[r][i] = InvMixColumn(decryptRoundKeys[r][i]);
+    for (int r = 1; r < rounds_; ++r) {
+        for (int i = 0; i < nb; ++i) decryptRoundKeys_[r][i] = InvMixColumn(decryptRoundKeys_[r][i]);
     }
-    keyInitialized = true;
+    keyInitialized_ = true;
 }
 
 void AesEncrypt::EncryptBlock(const unsigned char* in, unsigned char* out) {
-    if (!keyInitialized) return;
+    if (!keyInitialized_) return;
     if (hardware_) {
-        divovivazezo::crypto::AesNiEncrypt(hardwareKeys_, ECB, chain, in, out, 1);
-    } else if (blockSize == 16) {
+        AesNiEncrypt(hardwareKeys_, ECB, chain_, in, out, 1);
+    } else if (blockSize_ == 16) {
         EncryptBlock16(in, out);
     } else {
         EncryptBlockWide(in, out);
@@ -221,10 +221,10 @@ void AesEncrypt::EncryptBlock(const unsigned char* in, unsigned char* out) {
 }
 
 void AesEncrypt::DecryptBlock(const unsigned char* in, unsigned char* out) {
-    if (!keyInitialized) return;
+    if (!keyInitialized_) return;
     if (hardware_) {
-        divovivazezo::crypto::AesNiDecrypt(hardwareKeys_, ECB, chain, in, out, 1);
-    } else if (blockSize == 16) {
+        AesNiDecrypt(hardwareKeys_, ECB, chain_, in, out, 1);
+    } else if (blockSize_ == 16) {
         DecryptBlock16(in, out);
     } else {
         DecryptBlockWide(in, out);
@@ -232,11 +232,11 @@ void AesEncrypt::DecryptBlock(const unsigned char* in, unsigned char* out) {
 }
 
 void AesEncrypt::EncryptBlock16(const unsigned char* in, unsigned char* out) const {
-    Store16(out, EncryptWords16(encryptRoundKeys, rounds, Load16(in)));
+    Store16(out, EncryptWords16(encryptRoundKeys_, rounds_, Load16(in)));
 }
 
 void AesEncrypt::DecryptBlock16(const unsigned char* in, unsigned char* out) const {
-    Store16(out, DecryptWords16(decryptRoundKeys, rounds, Load16(in)));
+    Store16(out, DecryptWords16(decryptRoundKeys_, rounds_, Load16(in)));
 }
 
 namespace {
@@ -244,7 +244,7 @@ namespace {
 // Runs the rounds of the general path over `state`, using `nextState` for the
 // round being built; `offsets` are the row shifts of this direction.
 void WideRounds(const aes_tables::WordTables& tables, const aes_tables::ByteTable& sbox,
-                const std::uint32_t (*roundKeys)[8], int rounds, int nb, const int (&offsets)[3],
+                RoundKeys roundKeys, int rounds, int nb, const int (&offsets)[3],
                 const unsigned char* in, unsigned char* out, std::uint32_t* state, std::uint32_t* nextState) {
     for (int i = 0; i < nb; ++i) state[i] = LoadBigEndian32(in + 4 * i) ^ roundKeys[0][i];
     for (int r = 1; r < rounds; ++r) {
@@ -266,40 +266,40 @@ const int (&EncryptOffsets(int nb))[3] { return aes_tables::kShiftOffsets[nb == 
 }  // namespace
 
 void AesEncrypt::EncryptBlockWide(const unsigned char* in, unsigned char* out) {
-    const int nb = blockSize / 4;
-    WideRounds(kEncrypt, kSbox, encryptRoundKeys, rounds, nb, EncryptOffsets(nb), in, out, state, nextState);
+    const int nb = blockSize_ / 4;
+    WideRounds(kEncrypt, kSbox, encryptRoundKeys_, rounds_, nb, EncryptOffsets(nb), in, out, state_, nextState_);
 }
 
 void AesEncrypt::DecryptBlockWide(const unsigned char* in, unsigned char* out) {
-    const int nb = blockSize / 4;
+    const int nb = blockSize_ / 4;
     const int(&forward)[3] = EncryptOffsets(nb);
     const int inverse[3] = {nb - forward[0], nb - forward[1], nb - forward[2]};
-    WideRounds(kDecrypt, kInverseSbox, decryptRoundKeys, rounds, nb, inverse, in, out, state, nextState);
+    WideRounds(kDecrypt, kInverseSbox, decryptRoundKeys_, rounds_, nb, inverse, in, out, state_, nextState_);
 }
 
 void AesEncrypt::Encrypt(const unsigned char* in, unsigned char* out, std::size_t count, int mode) {
-    if (!keyInitialized || in == nullptr || out == nullptr || count == 0) return;
-    const std::size_t bytes = static_cast<std::size_t>(blockSize);
+    if (!keyInitialized_ || in == nullptr || out == nullptr || count == 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(blockSize_);
     if (count % bytes != 0) return;
     if (hardware_) {
-        divovivazezo::crypto::AesNiEncrypt(hardwareKeys_, mode, chain, in, out, count / 16);
+        AesNiEncrypt(hardwareKeys_, mode, chain_, in, out, count / 16);
         return;
     }
-    if (blockSize == 16 && mode == CBC) {
-        EncryptCbc16(encryptRoundKeys, rounds, chain, in, out, count / 16);
+    if (blockSize_ == 16 && mode == CBC) {
+        EncryptCbc16(encryptRoundKeys_, rounds_, chain_, in, out, count / 16);
         return;
     }
     for (std::size_t blocks = count / bytes; blocks > 0; --blocks, in += bytes, out += bytes) {
         switch (mode) {
             case CBC:
-                XorBytes(chain, in, bytes);
-                EncryptBlock(chain, out);
-                std::memcpy(chain, out, bytes);
+                XorBytes(chain_, in, bytes);
+                EncryptBlock(chain_, out);
+                std::memcpy(chain_, out, bytes);
                 break;
             case CFB:
-                EncryptBlock(chain, out);
+                EncryptBlock(chain_, out);
                 XorBytes(out, in, bytes);
-                std::memcpy(chain, out, bytes);
+                std::memcpy(chain_, out, bytes);
                 break;
             default:
                 EncryptBlock(in, out);
@@ -309,28 +309,28 @@ void AesEncrypt::Encrypt(const unsigned char* in, unsigned char* out, std::size_
 }
 
 void AesEncrypt::Decrypt(const unsigned char* in, unsigned char* out, std::size_t count, int mode) {
-    if (!keyInitialized || in == nullptr || out == nullptr || count == 0) return;
-    const std::size_t bytes = static_cast<std::size_t>(blockSize);
+    if (!keyInitialized_ || in == nullptr || out == nullptr || count == 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(blockSize_);
     if (count % bytes != 0) return;
     if (hardware_) {
-        divovivazezo::crypto::AesNiDecrypt(hardwareKeys_, mode, chain, in, out, count / 16);
+        AesNiDecrypt(hardwareKeys_, mode, chain_, in, out, count / 16);
         return;
     }
-    if (blockSize == 16 && mode == CBC) {
-        DecryptCbc16(decryptRoundKeys, rounds, chain, in, out, count / 16);
+    if (blockSize_ == 16 && mode == CBC) {
+        DecryptCbc16(decryptRoundKeys_, rounds_, chain_, in, out, count / 16);
         return;
     }
     for (std::size_t blocks = count / bytes; blocks > 0; --blocks, in += bytes, out += bytes) {
         switch (mode) {
             case CBC:
                 DecryptBlock(in, out);
-                XorBytes(out, chain, bytes);
-                std::memcpy(chain, in, bytes);
+                XorBytes(out, chain_, bytes);
+                std::memcpy(chain_, in, bytes);
                 break;
             case CFB:
-                EncryptBlock(chain, out);
+                EncryptBlock(chain_, out);
                 XorBytes(out, in, bytes);
-                std::memcpy(chain, in, bytes);
+                std::memcpy(chain_, in, bytes);
                 break;
             default:
                 DecryptBlock(in, out);
@@ -340,6 +340,8 @@ void AesEncrypt::Decrypt(const unsigned char* in, unsigned char* out, std::size_
 }
 
 void AesEncrypt::XorBlock(unsigned char* target, const unsigned char* other) const {
-    if (!keyInitialized || target == nullptr || other == nullptr) return;
-    XorBytes(target, other, static_cast<std::size_t>(blockSize));
+    if (!keyInitialized_ || target == nullptr || other == nullptr) return;
+    XorBytes(target, other, static_cast<std::size_t>(blockSize_));
 }
+
+}  // namespace divovivazezo::crypto

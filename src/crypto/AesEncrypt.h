@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "AesNi.h"
+#include "crypto/AesNi.h"
+
+namespace divovivazezo::crypto {
 
 // Misuse is answered by doing nothing: an invalid MakeKey leaves the object as it
 // was, and on an unkeyed object, or for a count that is zero or not a whole
@@ -15,8 +17,13 @@ class AesEncrypt {
 public:
     enum { ECB = 0, CBC = 1, CFB = 2 };
 
+    // The largest round count and block (in 32-bit words and in bytes) of any
+    // supported size.
+    static constexpr int kMaxRounds = 14;
+    static constexpr int kMaxWords = 8;
+    static constexpr int kMaxBytes = 32;
+
     AesEncrypt();
-    virtual ~AesEncrypt();
 
     // Reads keyLength bytes of key and blockSize bytes of iv (16, 24 or 32 each).
     void MakeKey(const unsigned char* key, const unsigned char* iv, int keyLength, int blockSize);
@@ -34,37 +41,35 @@ public:
     void XorBlock(unsigned char* target, const unsigned char* other) const;
 
     // For inspection (tests): the running chain block and the stored IV.
-    const unsigned char* Chain() const { return chain; }
-    const unsigned char* InitialChain() const { return initialChain; }
-    bool IsKeyed() const { return keyInitialized; }
+    const unsigned char* Chain() const { return chain_; }
+    const unsigned char* InitialChain() const { return initialChain_; }
+    bool IsKeyed() const { return keyInitialized_; }
     // Whether the last MakeKey chose the AES instructions (see CryptoPaths.h).
     bool UsesAesNi() const { return hardware_; }
 
 private:
-    static constexpr int kMaxRounds = 14;
-    static constexpr int kMaxWords = 8;
-    static constexpr int kMaxBytes = 32;
-
     void EncryptBlock16(const unsigned char* in, unsigned char* out) const;
     void DecryptBlock16(const unsigned char* in, unsigned char* out) const;
     void EncryptBlockWide(const unsigned char* in, unsigned char* out);
     void DecryptBlockWide(const unsigned char* in, unsigned char* out);
 
-    bool keyInitialized;
-    std::uint32_t encryptRoundKeys[kMaxRounds + 1][kMaxWords];
-    std::uint32_t decryptRoundKeys[kMaxRounds + 1][kMaxWords];
-    int keyLength;
-    int blockSize;
-    int rounds;
-    unsigned char initialChain[kMaxBytes];
-    unsigned char chain[kMaxBytes];
-    std::uint32_t keyWords[kMaxWords];
-    std::uint32_t nextState[kMaxWords];
-    std::uint32_t state[kMaxWords];
+    bool keyInitialized_;
+    std::uint32_t encryptRoundKeys_[kMaxRounds + 1][kMaxWords];
+    std::uint32_t decryptRoundKeys_[kMaxRounds + 1][kMaxWords];
+    int keyLength_;
+    int blockSize_;
+    int rounds_;
+    unsigned char initialChain_[kMaxBytes];
+    unsigned char chain_[kMaxBytes];
+    std::uint32_t keyWords_[kMaxWords];
+    std::uint32_t nextState_[kMaxWords];
+    std::uint32_t state_[kMaxWords];
     // Keyed for the AES instructions (16-byte blocks, where ChosenCryptoPaths() has
     // them): then hardwareKeys_ holds the schedule and the tables are not used.
     bool hardware_ = false;
-    divovivazezo::crypto::AesNiKeys hardwareKeys_{};
+    AesNiKeys hardwareKeys_{};
 };
+
+}  // namespace divovivazezo::crypto
 
 #endif  // DIVOVIVAZEZO_CRYPTO_AESENCRYPT_H

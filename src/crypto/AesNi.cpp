@@ -1,6 +1,6 @@
-#include "AesNi.h"
+#include "crypto/AesNi.h"
 
-#include "X86Paths.h"
+#include "crypto/X86Paths.h"
 
 #if DIVOVIVAZEZO_X86_PATHS
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "AesEncrypt.h"
+#include "crypto/AesEncrypt.h"
 
 // Only these functions use the AES instructions: the library as a whole is built
 // for the baseline instruction set and runs on any x86-64 processor.

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace aes_tables {
+namespace divovivazezo::crypto::aes_tables {
 
 using ByteTable = std::array<std::uint8_t, 256>;
 using WordTable = std::array<std::uint32_t, 256>;
@@ -117,6 +117,6 @@ inline constexpr std::array<std::uint8_t, 30> kRoundConstants = MakeRoundConstan
 // enciphering; deciphering uses the word count minus each.
 inline constexpr int kShiftOffsets[3][3] = {{1, 2, 3}, {1, 2, 3}, {1, 3, 4}};
 
-}  // namespace aes_tables
+}  // namespace divovivazezo::crypto::aes_tables
 
 #endif  // DIVOVIVAZEZO_CRYPTO_AESTABLES_H

@@ -1,8 +1,10 @@
-#include "Base64Url.h"
+#include "crypto/Base64Url.h"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
+
+namespace divovivazezo::crypto {
 
 namespace {
 
@@ -111,3 +113,5 @@ std::string Base64ToUrlSafe(const std::string& text) {
     }
     return safe;
 }
+
+}  // namespace divovivazezo::crypto

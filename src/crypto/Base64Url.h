@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace divovivazezo::crypto {
+
 // "A".."Z", "a".."z", "0".."9", "-", "_": the character at position v stands for
 // the 6-bit value v. Built while the library loads, constant afterwards.
 extern const std::string Base64UrlAlphabet;
@@ -20,5 +22,7 @@ std::string Base64UrlDecode(const std::string& text);
 // Maps "+" to "-" and "/" to "_" and drops "=": base64 of either alphabet becomes
 // the URL-safe form without padding.
 std::string Base64ToUrlSafe(const std::string& text);
+
+}  // namespace divovivazezo::crypto
 
 #endif  // DIVOVIVAZEZO_CRYPTO_BASE64URL_H

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace divovivazezo::crypto {
+
 inline std::uint32_t LoadBigEndian32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
@@ -14,5 +16,7 @@ inline void StoreBigEndian32(unsigned char* p, std::uint32_t word) {
     p[2] = static_cast<unsigned char>(word >> 8);
     p[3] = static_cast<unsigned char>(word);
 }
+
+}  // namespace divovivazezo::crypto
 
 #endif  // DIVOVIVAZEZO_CRYPTO_BYTEORDER_H

@@ -1,10 +1,10 @@
-#include "CryptoPaths.h"
+#include "crypto/CryptoPaths.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
-#include "X86Paths.h"
+#include "crypto/X86Paths.h"
 
 #if DIVOVIVAZEZO_X86_PATHS
 #include <cpuid.h>

@@ -1,11 +1,13 @@
-#include "Sha256.h"
+#include "crypto/Sha256.h"
 
 #include <array>
 
-#include "Base64Url.h"
-#include "ByteOrder.h"
-#include "CryptoPaths.h"
-#include "Sha256Ni.h"
+#include "crypto/Base64Url.h"
+#include "crypto/ByteOrder.h"
+#include "crypto/CryptoPaths.h"
+#include "crypto/Sha256Ni.h"
+
+namespace divovivazezo::crypto {
 
 namespace {
 
@@ -79,7 +81,7 @@ void CompressWords(const std::uint32_t* w, const std::uint32_t* k, std::uint32_t
 void CompressBlocks(bool hardware, const unsigned char* blocks, std::size_t count, const std::uint32_t* k,
                     std::uint32_t* state) {
     if (hardware) {
-        divovivazezo::crypto::Sha256NiCompress(state, blocks, count);
+        Sha256NiCompress(state, blocks, count);
         return;
     }
     std::uint32_t w[kScheduleWords];
@@ -96,7 +98,7 @@ void DigestBytes(const unsigned char* message, std::size_t length, const std::ui
                  const std::uint32_t* k, unsigned char* digest) {
     std::uint32_t state[kStateWords];
     for (std::size_t i = 0; i < kStateWords; ++i) state[i] = initial[i];
-    const bool hardware = divovivazezo::crypto::ChosenCryptoPaths().shaNi;
+    const bool hardware = ChosenCryptoPaths().shaNi;
     const std::size_t wholeBlocks = length / kBlockBytes;
     CompressBlocks(hardware, message, wholeBlocks, k, state);
 
@@ -115,14 +117,13 @@ void DigestBytes(const unsigned char* message, std::size_t length, const std::ui
 }  // namespace
 
 Sha256::Sha256()
-    : initialHash(kInitialHash.begin(), kInitialHash.end()), roundConstants(kRoundConstants.begin(), kRoundConstants.end()) {}
-
-Sha256::~Sha256() = default;
+    : initialHash_(kInitialHash.begin(), kInitialHash.end()),
+      roundConstants_(kRoundConstants.begin(), kRoundConstants.end()) {}
 
 bool Sha256::ComputeDigest(const std::vector<std::uint8_t>& message, std::vector<std::uint8_t>* digest) const {
     if (message.empty() || digest == nullptr) return false;
     unsigned char bytes[kDigestBytes];
-    DigestBytes(message.data(), message.size(), initialHash.data(), roundConstants.data(), bytes);
+    DigestBytes(message.data(), message.size(), initialHash_.data(), roundConstants_.data(), bytes);
     digest->assign(bytes, bytes + kDigestBytes);
     return true;
 }
@@ -158,7 +159,7 @@ bool Sha256::ExpandBlock(const std::vector<std::uint8_t>& block, std::vector<std
 
 bool Sha256::CompressBlock(const std::vector<std::uint32_t>& schedule, std::vector<std::uint32_t>* state) const {
     if (state == nullptr || state->size() != kStateWords || schedule.size() != kScheduleWords) return false;
-    CompressWords(schedule.data(), roundConstants.data(), state->data());
+    CompressWords(schedule.data(), roundConstants_.data(), state->data());
     return true;
 }
 
@@ -185,3 +186,5 @@ std::string Sha256Base64Url(const std::string& text) {
     digestText.pop_back();
     return digestText;
 }
+
+}  // namespace divovivazezo::crypto

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace divovivazezo::crypto {
+
 class Sha256 {
 public:
     Sha256();
-    virtual ~Sha256();
 
     // Writes exactly the 32 digest bytes to *digest. Returns false, leaving
     // *digest untouched, for an empty message or a null output.
@@ -25,12 +26,14 @@ public:
     bool WriteDigest(const std::vector<std::uint32_t>& state, std::vector<std::uint8_t>* digest) const;
 
 private:
-    std::vector<std::uint32_t> initialHash;
-    std::vector<std::uint32_t> roundConstants;
+    std::vector<std::uint32_t> initialHash_;
+    std::vector<std::uint32_t> roundConstants_;
 };
 
 // The 43-character base64url text (no "=") of the SHA-256 digest of the text's
 // bytes before its first NUL; the empty text when there are no such bytes.
 std::string Sha256Base64Url(const std::string& text);
+
+}  // namespace divovivazezo::crypto
 
 #endif  // DIVOVIVAZEZO_CRYPTO_SHA256_H

@@ -1,6 +1,6 @@
-#include "Sha256Ni.h"
+#include "crypto/Sha256Ni.h"
 
-#include "X86Paths.h"
+#include "crypto/X86Paths.h"
 
 #if DIVOVIVAZEZO_X86_PATHS
 

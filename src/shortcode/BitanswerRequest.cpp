@@ -1,11 +1,16 @@
 #include <exception>
 
-#include "DecimalText.h"
-#include "IdentifyCode.h"
+#include "shortcode/DecimalText.h"
+#include "shortcode/IdentifyCode.h"
 #include "QRCodeHelper.h"
-#include "RequestAddress.h"
+#include "shortcode/RequestAddress.h"
 
 namespace {
+
+using divovivazezo::request::DecimalText;
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::JoinRequestAddress;
+using divovivazezo::request::SealRequestData;
 
 constexpr char kBitanswerActivePath[] = "/Activation/linuxActive?request=";
 constexpr char kBitanswerReturnPath[] = "/Activation/linuxReturn?request=";

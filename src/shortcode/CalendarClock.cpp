@@ -1,6 +1,8 @@
-#include "CalendarClock.h"
+#include "shortcode/CalendarClock.h"
 
 #include <ctime>
+
+namespace divovivazezo::request {
 
 std::int64_t CalendarSeconds() {
 #if defined(_WIN32)
@@ -9,3 +11,5 @@ std::int64_t CalendarSeconds() {
     return static_cast<std::int64_t>(std::time(nullptr));
 #endif
 }
+
+}  // namespace divovivazezo::request

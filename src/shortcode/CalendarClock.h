@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
+namespace divovivazezo::request {
+
 // _time64 on Windows; the C library's time() elsewhere.
 std::int64_t CalendarSeconds();
+
+}  // namespace divovivazezo::request
 
 #endif  // DIVOVIVAZEZO_SHORTCODE_CALENDARCLOCK_H

@@ -4,13 +4,17 @@
 #include <exception>
 
 #include "QRCodeHelper.h"
-#include "RequestKeys.h"
-#include "RequestEnvelope.h"
+#include "shortcode/RequestKeys.h"
+#include "shortcode/RequestEnvelope.h"
 
 namespace {
 
 // Callers written for a fixed buffer may rely on these many bytes.
 constexpr std::size_t kMinimumBufferBytes = 2048;
+
+using divovivazezo::request::DecryptionAES;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
 
 }  // namespace
 
@@ -18,7 +22,7 @@ extern "C" DIVOVIVAZEZO_API char* DecryptionAES_Export(const char* seed, const c
     if (seed == nullptr || cipherText == nullptr) return nullptr;
     try {
         const RequestKeys keys = RequestKeysForSeed(seed);
-        const std::string payload = keys.usable() ? DecryptionAES(keys.keyText, keys.ivText, cipherText) : std::string();
+        const std::string payload = keys.Usable() ? DecryptionAES(keys.keyText, keys.ivText, cipherText) : std::string();
         const std::size_t bufferBytes = std::max(kMinimumBufferBytes, payload.size() + 1);
         char* buffer = static_cast<char*>(std::malloc(bufferBytes));
         if (buffer == nullptr) return nullptr;

@@ -1,12 +1,17 @@
 #include <exception>
 #include <utility>
 
-#include "DecimalText.h"
-#include "IdentifyCode.h"
+#include "shortcode/DecimalText.h"
+#include "shortcode/IdentifyCode.h"
 #include "QRCodeHelper.h"
-#include "RequestAddress.h"
+#include "shortcode/RequestAddress.h"
 
 namespace {
+
+using divovivazezo::request::DecimalText;
+using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::JoinRequestAddress;
+using divovivazezo::request::SealRequestData;
 
 constexpr char kFnoActivePath[] = "/Activation/FnoActive?request=";
 constexpr char kFnoReturnPath[] = "/Activation/FnoReturn?request=";

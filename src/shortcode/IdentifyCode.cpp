@@ -1,7 +1,9 @@
-#include "IdentifyCode.h"
+#include "shortcode/IdentifyCode.h"
 
 #include <array>
 #include <cstdint>
+
+namespace divovivazezo::request {
 
 namespace {
 
@@ -25,3 +27,5 @@ int IdentifyCode(const std::string& requestText) {
     crc ^= 0xFFFFFFFFu;
     return static_cast<int>(crc & 0x7FFFFFFFu);
 }
+
+}  // namespace divovivazezo::request

@@ -4,7 +4,7 @@
 
 QRCodeHelper::QRCodeHelper() : loggerPath("DIvOvivaZezo.log") {}
 
-QRCodeHelper::QRCodeHelper(const QRCodeHelper& other) : loggerPath(other.loggerPath) {}
+QRCodeHelper::QRCodeHelper(const QRCodeHelper&) = default;
 
 QRCodeHelper::~QRCodeHelper() = default;
 

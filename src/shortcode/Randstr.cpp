@@ -2,8 +2,10 @@
 #include <cstdlib>
 #include <exception>
 
-#include "CalendarClock.h"
+#include "shortcode/CalendarClock.h"
 #include "QRCodeHelper.h"
+
+using divovivazezo::request::CalendarSeconds;
 
 // Reseeding from the clock on every call makes the letters a function of the
 // second, as long as no other draw from the C library's generator intervenes.

@@ -1,12 +1,14 @@
-#include "RequestAddress.h"
+#include "shortcode/RequestAddress.h"
 
-#include "RequestEnvelope.h"
-#include "RequestKeys.h"
-#include "ServiceBaseAddress.h"
+#include "shortcode/RequestEnvelope.h"
+#include "shortcode/RequestKeys.h"
+#include "shortcode/ServiceBaseAddress.h"
+
+namespace divovivazezo::request {
 
 std::string SealRequestData(const std::string& seed, const std::string& payload) {
     const RequestKeys keys = RequestKeysForSeed(seed);
-    if (!keys.usable()) return std::string();
+    if (!keys.Usable()) return std::string();
     const std::string body = EncryptionAES(keys.keyText, keys.ivText, payload);
     if (body.empty()) return std::string();
     return seed + body;
@@ -20,3 +22,5 @@ std::string JoinRequestAddress(const char* path, const std::string& requestData)
 }
 
 const char* ServiceBaseAddress() { return kServiceBaseAddress; }
+
+}  // namespace divovivazezo::request

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace divovivazezo::request {
+
 // The seed followed by the envelope body of the payload, or the empty text when
 // nothing could be sealed.
 std::string SealRequestData(const std::string& seed, const std::string& payload);
@@ -14,5 +16,7 @@ std::string JoinRequestAddress(const char* path, const std::string& requestData)
 
 // The service base address compiled into the library.
 const char* ServiceBaseAddress();
+
+}  // namespace divovivazezo::request
 
 #endif  // DIVOVIVAZEZO_SHORTCODE_REQUESTADDRESS_H

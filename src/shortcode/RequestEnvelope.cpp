@@ -1,12 +1,19 @@
-#include "RequestEnvelope.h"
+#include "shortcode/RequestEnvelope.h"
 
 #include <cstring>
 #include <iostream>
 #include <vector>
 
-#include "../crypto/AesEncrypt.h"
-#include "../crypto/Base64Url.h"
+#include "crypto/AesEncrypt.h"
+#include "crypto/Base64Url.h"
 
+namespace divovivazezo::request {
+
+using crypto::AesEncrypt;
+using crypto::Base64UrlDecode;
+using crypto::Base64UrlEncode;
+
+// "Removing the padding failed! Decryption error!!"
 const char kDamagedPaddingMessage[24] = {
     '\xC8', '\xA5', '\xCC', '\xEE', '\xB3', '\xE4', '\xCA', '\xA7', '\xB0', '\xDC', '\xA3', '\xA1',
     '\xBD', '\xE2', '\xC3', '\xDC', '\xB3', '\xF6', '\xB4', '\xED', '\xA3', '\xA1', '\xA3', '\xA1',
@@ -78,3 +85,5 @@ std::string DecryptionAES(std::string keyText, std::string ivText, const std::st
     plain.resize(std::strlen(plain.c_str()));
     return plain;
 }
+
+}  // namespace divovivazezo::request

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace divovivazezo::request {
+
 // The longest payload an envelope carries: its padded length must fit an int.
 constexpr std::size_t kMaxPayloadBytes = 2147483647u - 16u;
 
@@ -22,5 +24,7 @@ std::string EncryptionAES(std::string keyText, std::string ivText, const std::st
 // NUL, or the empty text when the padding is damaged (after writing the message),
 // when the body is not a whole number of blocks, or when a key text is too short.
 std::string DecryptionAES(std::string keyText, std::string ivText, const std::string& body);
+
+}  // namespace divovivazezo::request
 
 #endif  // DIVOVIVAZEZO_SHORTCODE_REQUESTENVELOPE_H

@@ -1,5 +1,7 @@
-// What a request should hold, written out from the documented layouts rather
-// than taken from the library: the oracle of the builder tests and fuzzer.
+// What a request should hold, written out from the documented payload layouts
+// rather than taken from the builders: the oracle of the builder tests and fuzzer.
+// Only the identify code comes from the library (IdentifyCode, which the
+// builders' tests check against published CRC-32 values on their own).
 #ifndef DIVOVIVAZEZO_TESTS_EXPECTEDREQUESTS_H
 #define DIVOVIVAZEZO_TESTS_EXPECTEDREQUESTS_H
 
@@ -8,13 +10,13 @@
 #include "shortcode/IdentifyCode.h"
 
 inline std::string ExpectedBitanswerPayload(const std::string& requestInfo) {
-    return "requestInfo:" + requestInfo + ",identifyCode:" + std::to_string(IdentifyCode(requestInfo));
+    return "requestInfo:" + requestInfo + ",identifyCode:" + std::to_string(divovivazezo::request::IdentifyCode(requestInfo));
 }
 
 inline std::string ExpectedFnoPayload(const std::string& requestCode, const std::string& licenseCode,
                                       const std::string& machineId, const std::string& productName) {
     return "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode + "\",\"identifyCode\": \"" +
-           std::to_string(IdentifyCode(requestCode + licenseCode)) + "\",\"machineId\": \"" + machineId +
+           std::to_string(divovivazezo::request::IdentifyCode(requestCode + licenseCode)) + "\",\"machineId\": \"" + machineId +
            "\",\"productName\": \"" + productName + "\"}";
 }
 

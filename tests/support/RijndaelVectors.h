@@ -1,4 +1,4 @@
-// Reads the Rijndael known-answer file (tests/data/rijndael_vectors.txt): records of
+// Reads the Rijndael known-answer file (tests/data/rijndael-vectors.txt): records of
 // "[block=B key=K mode=M]" followed by KEY, IV (CBC and CFB only), PLAINTEXT and
 // CIPHERTEXT lines in hex, separated by blank lines, with "#" comment lines.
 #ifndef DIVOVIVAZEZO_TESTS_RIJNDAELVECTORS_H

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every way the tool refuses: a one-line message on standard error with a usage hint,
-# nothing on standard output, and a non-zero exit (2 for a command line it cannot
-# use, 1 for a request it cannot build or open or an image it cannot write).
+# Every way the tool refuses: a one-line message on standard error, nothing on
+# standard output, and a non-zero exit: 2 for a command line it cannot use (with a
+# hint to --help), 1 for a request it cannot build or open or an image it cannot
+# write (without one).
 # SHORTCODE names the tool.
 source "$(dirname "$0")/support.sh"
 
@@ -17,7 +18,11 @@ expect_refusal() {
   message=$(tail -n 1 <<<"$ERR")
   [[ "$message" == "shortcode: "* ]] || fail "message of $what: [$message] is not the tool's"
   expect_contains "$message" "$part" "message of $what"
-  expect_contains "$message" "(try 'shortcode --help')" "usage hint of $what"
+  if [ "$status" = 2 ]; then
+    [[ "$message" =~ \(try\ \'shortcode( [a-z]+)?\ --help\'\)$ ]] || fail "usage hint of $what: [$message]"
+  else
+    [[ "$message" != *"--help"* ]] || fail "a hint to --help after a failure that is no usage error: [$message]"
+  fi
   expect_equal "$(wc -c <"$WORK/stdout")" 0 "bytes on standard output for $what"
 }
 
@@ -34,19 +39,28 @@ command_line() {
   expect_refusal 2 "no command given"
   expect_refusal 2 "unknown command 'frobnicate'" frobnicate
   expect_refusal 2 "unknown option '--colour'" bitanswer --colour REQ
-  expect_refusal 2 "bitanswer needs a REQUEST" bitanswer
+  expect_refusal 2 "REQUEST is required" bitanswer
   expect_refusal 2 "takes one operand" bitanswer REQ1 REQ2
-  expect_refusal 2 "--png needs a value" bitanswer REQ --png
+  expect_refusal 2 "--png: 1 required FILE missing" bitanswer REQ --png
   expect_refusal 2 "--return takes no value" bitanswer --return=yes REQ
-  expect_refusal 2 "--ec needs one of L, M, Q or H" bitanswer --ec X REQ
-  expect_refusal 2 "--module-size needs a whole number from 1 to 40" bitanswer --module-size 0 REQ
-  expect_refusal 2 "--margin needs a whole number from 0 to 40" bitanswer --margin -1 REQ
+  expect_refusal 2 "--ec: needs one of L, M, Q or H" bitanswer --ec X REQ
+  expect_refusal 2 "--module-size: needs a whole number from 1 to 40, not '0'" bitanswer --module-size 0 REQ
+  expect_refusal 2 "--module-size: needs a whole number from 1 to 40, not '0x10'" bitanswer --module-size 0x10 REQ
+  expect_refusal 2 "--margin: needs a whole number from 0 to 40" bitanswer --margin -1 REQ
   expect_refusal 2 "--png is given more than once" bitanswer --png a.png --png b.png REQ
+  expect_refusal 2 "--png is given more than once" --png a.png bitanswer --png b.png REQ
+  expect_refusal 2 "--module-size is given more than once" --module-size 3 bitanswer --module-size 3 REQ
+  expect_refusal 2 "--ec is given more than once" bitanswer --ec L REQ --ec L
+  expect_refusal 2 "--qr excludes --no-qr" bitanswer --qr --no-qr REQ
+  expect_refusal 2 "--qr and --no-qr exclude each other" --qr bitanswer --no-qr REQ
+  expect_refusal 2 "--png: needs a file name, not '--no-qr'" bitanswer --png --no-qr REQ
+  expect_refusal 2 "--request-code: needs a value, not the option '--license-code'" fno --request-code --license-code L --machine-id M --product-name P
   expect_refusal 2 "--request-code belongs to the fno command" bitanswer --request-code RC REQ
   expect_refusal 2 "--png belongs to bitanswer and fno" open "https://h/Activation/linuxActive?request=x" --png a.png
-  expect_refusal 2 "fno is missing --license-code, --product-name" fno --request-code RC --machine-id M
+  expect_refusal 2 "--margin belongs to bitanswer and fno" --margin 1 open "https://h/Activation/linuxActive?request=x"
+  expect_refusal 2 "--license-code is required" fno --request-code RC --machine-id M
   expect_refusal 2 "fno takes no operand" fno RC --request-code RC --license-code L --machine-id M --product-name P
-  expect_refusal 2 "open needs a request ADDRESS" open
+  expect_refusal 2 "ADDRESS is required" open
 }
 
 empty_requests() {
@@ -92,12 +106,20 @@ files() {
 }
 
 help_and_version() {
+  local part
   run_tool --help
   expect_equal "$RC" 0 "--help exit status"
-  expect_contains "$OUT" "shortcode open ADDRESS-OR-REQUEST-DATA" "--help"
+  for part in "Usage: shortcode" bitanswer fno open --png --module-size "Exit status:" "  2  a command line"; do
+    expect_contains "$OUT" "$part" "--help"
+  done
   run_tool fno -h
   expect_equal "$RC" 0 "fno -h exit status"
-  expect_contains "$OUT" "Usage:" "fno -h"
+  for part in "Usage: shortcode fno" "--request-code TEXT REQUIRED" --product-name --return --svg; do
+    expect_contains "$OUT" "$part" "fno -h"
+  done
+  run_tool bitanswer REQ --help
+  expect_equal "$RC" 0 "bitanswer --help exit status"
+  expect_contains "$OUT" "Usage: shortcode bitanswer" "bitanswer --help"
   run_tool --version
   expect_equal "$RC" 0 "--version exit status"
   [[ "$OUT" =~ ^shortcode\ \(DIvOvivaZezo\)\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed [$OUT]"

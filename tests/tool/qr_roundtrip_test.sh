@@ -133,6 +133,30 @@ stdin_request() {
   expect_equal "$OUT" "requestInfo:via stdin,identifyCode:$(identify_code "via stdin")" "open -"
 }
 
+# Output options may come before or after the command, each value as "--opt VALUE"
+# or "--opt=VALUE"; numbers may have leading zeros.
+option_placement() {
+  local placement
+  local -a placements=(
+    "--png $WORK/code.png bitanswer placed"
+    "bitanswer --png $WORK/code.png placed"
+    "bitanswer placed --png=$WORK/code.png"
+    "--ec=l --module-size 0003 bitanswer --margin=00 --png $WORK/code.png placed"
+    "--return bitanswer --png $WORK/code.png placed"
+  )
+  for placement in "${placements[@]}"; do
+    rm -f "$WORK/code.png"
+    # shellcheck disable=SC2086
+    run_tool $placement
+    expect_equal "$RC" 0 "exit status of shortcode $placement ($ERR)"
+    expect_equal "$(read_qr "$WORK/code.png")" "$OUT" "PNG of shortcode $placement"
+  done
+  [[ "$OUT" == *"/Activation/linuxReturn?"* ]] || fail "--return before the command builds no return: [$OUT]"
+  run_tool --ec=l --module-size 0003 bitanswer --margin=00 --png "$WORK/code.png" placed
+  expect_contains "$ERR" "error correction L" "--ec=l"
+  expect_equal "$(png_width "$WORK/code.png")" $(($(symbol_modules "$ERR") * 3)) "PNG width with --module-size 0003 --margin=00"
+}
+
 error_correction() {
   # Each level decodes; a stronger level never needs a smaller symbol.
   local level previous=0 modules

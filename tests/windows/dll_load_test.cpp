@@ -10,6 +10,8 @@
 
 #include "shortcode/RequestAddress.h"
 
+using divovivazezo::request::SealRequestData;
+
 namespace {
 
 constexpr char kDllName[] = "DIvOvivaZezo.dll";

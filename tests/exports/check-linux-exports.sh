@@ -5,7 +5,7 @@
 # or __gnu_cxx, which libstdc++'s headers instantiate into every library that
 # uses them, and the symbols that the linker itself defines.
 #
-# Usage: check_linux_exports.sh NM CXXFILT LIBRARY EXPECTED_LIST
+# Usage: check-linux-exports.sh NM CXXFILT LIBRARY EXPECTED_LIST
 set -euo pipefail
 
 if [ $# -ne 4 ]; then
