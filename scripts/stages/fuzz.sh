@@ -14,7 +14,7 @@ source "$(dirname "$0")/common.sh"
 seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-0}
 build=${FUZZ_BUILD_DIR:-$ROOT/build/fuzz}
-targets=(decryption_export_fuzzer base64url_fuzzer envelope_fuzzer request_builders_fuzzer)
+targets=(decryption_export_fuzzer base64url_fuzzer envelope_fuzzer request_builders_fuzzer crypto_paths_fuzzer)
 if [ "$forks" -gt 0 ]; then parallel=${FUZZ_PARALLEL:-1}; else parallel=${FUZZ_PARALLEL:-$JOBS}; fi
 
 configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -102,13 +102,15 @@ DIVOVIVAZEZO_AES_TARGET inline void CbcDecryptGroups(const RoundKeys<Rounds>& ke
                                                      const unsigned char*& in, unsigned char*& out,
                                                      std::size_t& blocks) {
     for (; blocks >= Ways; blocks -= Ways, in += Ways * kBlock, out += Ways * kBlock) {
-        __m128i cipher[Ways];
         __m128i x[Ways];
-        for (int i = 0; i < Ways; ++i) x[i] = cipher[i] = Load(in + i * kBlock);
+        for (int i = 0; i < Ways; ++i) x[i] = Load(in + i * kBlock);
         DecryptWays<Rounds, Ways>(keys, x);
+        // The cipher blocks are read again rather than kept in registers, last
+        // to first, so that each is read before a write into one buffer replaces it.
+        const __m128i nextChain = Load(in + (Ways - 1) * kBlock);
+        for (int i = Ways - 1; i > 0; --i) Store(out + i * kBlock, _mm_xor_si128(x[i], Load(in + (i - 1) * kBlock)));
         Store(out, _mm_xor_si128(x[0], chain));
-        for (int i = 1; i < Ways; ++i) Store(out + i * kBlock, _mm_xor_si128(x[i], cipher[i - 1]));
-        chain = cipher[Ways - 1];
+        chain = nextChain;
     }
 }
 
