@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Rewrites the seed corpora in fuzz/corpus/. The envelopes in them are sealed with
+# Rewrites the hand-made seed inputs in fuzz/corpus/; every other input there (such
+# as the inputs named by their SHA-1, kept from earlier fuzzing runs) stays as it
+# is. The envelopes in them are sealed with
 # the openssl command (AES-128-CBC, PKCS#7), not with the library, so that the
 # fuzzers start from bodies that any correct sealer would make.
 #
@@ -35,8 +37,6 @@ put() {
 bitanswer='requestInfo:ABCD-1234-EFGH,identifyCode:1585740113'
 fno='{"requestCode": "RQ-0001","licenseCode": "LC-7788",'
 fno+='"identifyCode": "42","machineId": "PC-12","productName": "Lathe 27\\""}'
-
-rm -rf decryption_export_fuzzer envelope_fuzzer request_builders_fuzzer base64url_fuzzer crypto_paths_fuzzer
 
 # decryption_export_fuzzer: seed "\|" body.
 t=decryption_export_fuzzer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+<<<<<<< HEAD
 # Builds the benchmark (Release) and runs it twice: the library on its hardware
 # paths (AES-NI, SHA extensions where the CPU has them) beside OpenSSL as it
 # comes; then the library's portable code (DIVOVIVAZEZO_CPU=generic) beside
@@ -6,12 +7,19 @@
 # runs its own table-driven AES. Prints, as a Markdown table, each of the
 # library's times as a ratio to OpenSSL's in the same run (below 1: the library
 # is faster), and how the cost of an opening grows from a 1 KiB to a 1 MiB payload.
+=======
+# Builds the benchmark (preset bench, in build/bench) and runs it twice: with OpenSSL as it comes
+# (AES-NI where the CPU has it), and with AES-NI and SSSE3 masked through
+# OPENSSL_ia32cap, so that OpenSSL runs its own table-driven AES like this
+# library. Prints, as a Markdown table, each of the library's times as a ratio
+# to OpenSSL's in the same run (below 1: the library is faster), and how the
+# cost of an opening grows from a 1 KiB to a 1 MiB payload.
+>>>>>>> main
 #
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=cbc]
-# Environment: BENCH_BUILD_DIR (default build/bench), BENCH_REPETITIONS (5).
+# Environment: BENCH_REPETITIONS (default 5).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${BENCH_BUILD_DIR:-$ROOT/build/bench}
 REPETITIONS=${BENCH_REPETITIONS:-5}
 # Bits of the first capability word (CPUID 1: EDX low, ECX high): ECX bit 25 is
 # AES-NI (57), ECX bit 9 is SSSE3 (41), which OpenSSL's vector-permutation AES
@@ -20,10 +28,8 @@ MASK="~0x200020000000000:~0"
 AESNI_BIT=57
 SSSE3_BIT=41
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DDIVOVIVAZEZO_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$BUILD" --target divovivazezo_bench >/dev/null
-BENCH=$BUILD/bench/divovivazezo_bench
+(cd "$ROOT" && cmake --workflow --preset bench) >/dev/null
+BENCH=$ROOT/build/bench/bench/divovivazezo_bench
 
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT

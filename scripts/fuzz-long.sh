@@ -7,5 +7,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh build test
-FUZZ_SECONDS=${1:-3600} FUZZ_FORKS=${FUZZ_FORKS:-$(nproc)} FUZZ_BUILD_DIR=$PWD/build/fuzz-long \
+FUZZ_SECONDS=${1:-3600} FUZZ_FORKS=${FUZZ_FORKS:-$(nproc)} FUZZ_WORK_DIR=$PWD/build/fuzz-long \
   exec bash scripts/stages/fuzz.sh

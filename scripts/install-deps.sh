@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those
 # already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
-# tool, test, windows, all.
+# tool, test, windows, packages, all.
 set -euo pipefail
 
 declare -A groups=(
@@ -9,6 +9,7 @@ declare -A groups=(
   [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest"
+  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
 )
 
 wanted=()
@@ -18,7 +19,7 @@ for group in "${@:-build}"; do
   elif [ -n "${groups[$group]:-}" ]; then
     wanted+=(${groups[$group]})
   else
-    echo "install-deps.sh: unknown group '$group' (build, tool, test, windows, all)" >&2
+    echo "install-deps.sh: unknown group '$group' (build, tool, test, windows, packages, all)" >&2
     exit 2
   fi
 done

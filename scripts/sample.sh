@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Builds the library and the shortcode tool (Release, in build/release), then
+# Builds the library and the shortcode tool (preset release, in build/release), then
 # prints a sample Bitanswer activation request address and draws its QR code.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh build tool
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDIVOVIVAZEZO_BUILD_TOOL=ON
-cmake --build build/release -j "$(nproc)"
+cmake --workflow --preset release
 
 echo
 echo "A sample Bitanswer activation request, as the text of its QR code:"

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh all || exit 1
 
 stages=(linux)
-for stage in sanitizers valgrind windows fuzz; do
+for stage in sanitizers valgrind windows packages fuzz; do
   [ -f "scripts/stages/$stage.sh" ] && stages+=("$stage")
 done
 

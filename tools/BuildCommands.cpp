@@ -16,6 +16,7 @@ QrCodeRequestType RequestType(const ToolOptions& options) {
 
 void RunBitanswer(const ToolOptions& options) {
     const std::string requestText = OperandText(options.operand);
+    RefuseNulByte(requestText, "the request text");
     QRCodeHelper helper;
     const std::string address = helper.CreateBitanswerQRCodeData(requestText, RequestType(options));
     if (address.empty()) {

@@ -145,21 +145,23 @@ void DeclareRequestKind(CLI::App& app, Declarations& declared) {
 void DeclareOutputOptions(CLI::App& app, Declarations& declared) {
     const std::string group = "Output options";
     CLI::Option* qr = app.add_flag("--qr", "draw the QR code in the terminal after the address (default: when "
-                                           "standard output is a terminal)")
+                                           "standard output is a terminal); with NO_COLOR set or TERM=dumb the "
+                                           "drawing has no colours and scans only as light text on a dark "
+                                           "background")
                           ->disable_flag_override()
                           ->group(group);
-    CLI::Option* noQr = app.add_flag("--no-qr", "do not draw it")
+    CLI::Option* noQr = app.add_flag("--no-qr", "do not draw it (without an image, no QR code is made)")
                             ->disable_flag_override()
                             ->group(group);
     qr->excludes(noQr);
     noQr->excludes(qr);
     declared.Add(app, qr);
     declared.Add(app, noQr);
-    declared.Add(app, app.add_option("--png", "write the QR code as a PNG image")
+    declared.Add(app, app.add_option("--png", "write the QR code as a PNG image; '-' writes it to standard output, and the address to standard error")
                      ->type_name("FILE")
                      ->check(FileName())
                      ->group(group));
-    declared.Add(app, app.add_option("--svg", "write the QR code as an SVG image")
+    declared.Add(app, app.add_option("--svg", "write the QR code as an SVG image; '-' as for --png")
                      ->type_name("FILE")
                      ->check(FileName())
                      ->group(group));
@@ -357,6 +359,11 @@ private:
         output.terminal = qr ? TerminalQr::On : noQr ? TerminalQr::Off : TerminalQr::Auto;
         output.pngPath = declared_.Value("--png").value_or("");
         output.svgPath = declared_.Value("--svg").value_or("");
+        if (!output.pngPath.empty() && output.pngPath == output.svgPath) {
+            throw UsageError("--png and --svg name the same file '" + output.pngPath + "'");
+        }
+        const bool imageOnStandardOutput = output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
+        if (imageOnStandardOutput && qr) throw UsageError("--qr draws on standard output, which the image '-' takes");
         if (const auto size = declared_.Value("--module-size")) output.moduleSize = std::stoi(*size);
         if (const auto margin = declared_.Value("--margin")) output.margin = std::stoi(*margin);
         if (const auto level = declared_.Value("--ec")) output.errorCorrection = static_cast<char>(std::toupper(static_cast<unsigned char>(level->front())));

@@ -34,6 +34,8 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 void Report(const std::string& message) {
     const std::string line = "shortcode: " + Escaped(message) + "\n";
     std::size_t written = 0;

@@ -17,7 +17,14 @@ const char* BackendName(Backend backend) { return backend == Backend::Bitanswer 
 }  // namespace
 
 void RunOpen(const ToolOptions& options) {
-    const RequestParts parts = SplitRequest(OperandText(options.operand));
+    const std::string text = OperandText(options.operand);
+    RefuseNulByte(text, "the address");
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    if (lineEnd != std::string::npos) {
+        throw Failure("the text holds a line end at offset " + std::to_string(lineEnd) +
+                      ": give one address or request data");
+    }
+    const RequestParts parts = SplitRequest(text);
     Report(DescribeRequest(parts) + ", seed \"" + parts.seed + "\"");
 
     const OpenedEnvelope opened = OpenEnvelope(parts.seed, parts.body);
@@ -42,5 +49,6 @@ void RunOpen(const ToolOptions& options) {
                BackendName(reading->backend) + "'s");
     }
     Report("identifyCode " + expected + " fits the request text");
-    std::cout << opened.payload << '\n';
+    // A payload holds whatever the request held, escape sequences too.
+    std::cout << (StandardOutputIsTerminal() ? Escaped(opened.payload) : opened.payload) << '\n';
 }

@@ -3,12 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
-
-#include "ToolError.h"
 
 namespace {
 
@@ -23,10 +19,14 @@ void FillRow(std::vector<png_byte>& row, const QrSymbol& symbol, const ImageLayo
     }
 }
 
+// libpng's own handler would also print its message; the caller names the cause.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
 // libpng reports its errors by longjmp, so nothing with a destructor may live in
 // this frame: the row buffer belongs to the caller.
 bool WritePngStream(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout, std::vector<png_byte>& row) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -53,14 +53,7 @@ bool WritePngStream(std::FILE* file, const QrSymbol& symbol, const ImageLayout& 
 
 }  // namespace
 
-void WriteQrPng(const std::string& path, const QrSymbol& symbol, const ImageLayout& layout) {
+bool WriteQrPng(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout) {
     std::vector<png_byte> row((static_cast<std::size_t>(layout.UnitsPerSide(symbol)) + 7) / 8);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) throw Failure("cannot write " + path + ": " + std::strerror(errno));
-    const bool written = WritePngStream(file, symbol, layout, row);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(path.c_str());
-        throw Failure("cannot write the PNG image " + path);
-    }
+    return WritePngStream(file, symbol, layout, row);
 }

@@ -2,12 +2,12 @@
 #ifndef SHORTCODE_PNGIMAGE_H
 #define SHORTCODE_PNGIMAGE_H
 
-#include <string>
+#include <cstdio>
 
 #include "ImageLayout.h"
 #include "QrSymbol.h"
 
-// Throws a Failure when the file cannot be written; no partial file is left.
-void WriteQrPng(const std::string& path, const QrSymbol& symbol, const ImageLayout& layout);
+// False when the stream cannot be written (errno then tells why).
+bool WriteQrPng(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout);
 
 #endif  // SHORTCODE_PNGIMAGE_H

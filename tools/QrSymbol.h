@@ -20,6 +20,13 @@ struct QrSymbol {
 // Phones struggle with codes larger than this.
 constexpr int kLargestEasilyScannedVersion = 25;
 
+// The most bytes that a QR code (version 40, byte mode) holds at error correction
+// level L, M, Q or H.
+std::size_t LargestQrText(char errorCorrection);
+
+// Why a text of `size` bytes fits no QR code at the level, and whether a lower one holds it.
+std::string TooLongForQr(std::size_t size, char errorCorrection);
+
 // The text in byte mode at error correction level L, M, Q or H, in the smallest
 // version that holds it. Throws a Failure when no version holds it.
 QrSymbol EncodeQrSymbol(const std::string& text, char errorCorrection);

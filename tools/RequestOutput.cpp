@@ -1,13 +1,12 @@
 #include "RequestOutput.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
 #include "ImageLayout.h"
 #include "Messages.h"
+#include "OutputFile.h"
 #include "PngImage.h"
 #include "QrSymbol.h"
 #include "SvgImage.h"
@@ -15,8 +14,6 @@
 #include "ToolError.h"
 
 namespace {
-
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 // Colours only where they are understood and wanted (https://no-color.org).
 bool TerminalTakesColours() {
@@ -36,29 +33,52 @@ void ReportSymbol(const QrSymbol& symbol, char errorCorrection) {
     }
 }
 
+void PrintAddress(const std::string& address, bool imageOnStandardOutput) {
+    if (imageOnStandardOutput) {
+        Report("address: " + address);
+    } else {
+        std::cout << address << '\n';
+    }
+}
+
 }  // namespace
 
 void ShowRequest(const std::string& address, const QrOutputOptions& output) {
+    const bool imageOnStandardOutput = output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
+    const bool images = !output.pngPath.empty() || !output.svgPath.empty();
     const bool drawInTerminal =
-        output.terminal == TerminalQr::On || (output.terminal == TerminalQr::Auto && StandardOutputIsTerminal());
+        !imageOnStandardOutput && (output.terminal == TerminalQr::On ||
+                                   (output.terminal == TerminalQr::Auto && StandardOutputIsTerminal()));
     // Without an explicit --qr, --png or --svg the address alone is still an answer.
-    const bool qrAskedFor =
-        output.terminal == TerminalQr::On || !output.pngPath.empty() || !output.svgPath.empty();
-    QrSymbol symbol;
-    try {
-        symbol = EncodeQrSymbol(address, output.errorCorrection);
-    } catch (const ToolError& error) {
-        if (qrAskedFor) throw;
-        Report(std::string("note: ") + error.what());
-        std::cout << address << '\n';
+    const bool qrAskedFor = output.terminal == TerminalQr::On || images;
+    const bool fits = address.size() <= LargestQrText(output.errorCorrection);
+    if (!fits && !qrAskedFor) {
+        if (drawInTerminal) {
+            Report("note: " + TooLongForQr(address.size(), output.errorCorrection));
+        } else if (address.size() > LargestQrText('L')) {
+            Report("warning: the address (" + std::to_string(address.size()) +
+                   " bytes) is too long for any QR code (at most " + std::to_string(LargestQrText('L')) +
+                   " bytes, at --ec L)");
+        }
+    }
+    // No QR code is made when none is shown.
+    if ((!drawInTerminal && !images) || (!fits && !qrAskedFor)) {
+        PrintAddress(address, imageOnStandardOutput);
         return;
     }
+    const QrSymbol symbol = EncodeQrSymbol(address, output.errorCorrection);
     ReportSymbol(symbol, output.errorCorrection);
 
     // The images first: standard output holds an address only when all went well.
     const ImageLayout layout{output.moduleSize, output.margin};
-    if (!output.pngPath.empty()) WriteQrPng(output.pngPath, symbol, layout);
-    if (!output.svgPath.empty()) WriteQrSvg(output.svgPath, symbol, layout);
-    std::cout << address << '\n';
+    if (!output.pngPath.empty()) {
+        WriteOutputFile(output.pngPath, "PNG image",
+                        [&](std::FILE* file) { return WriteQrPng(file, symbol, layout); });
+    }
+    if (!output.svgPath.empty()) {
+        WriteOutputFile(output.svgPath, "SVG image",
+                        [&](std::FILE* file) { return WriteQrSvg(file, symbol, layout); });
+    }
+    PrintAddress(address, imageOnStandardOutput);
     if (drawInTerminal) DrawQrInTerminal(std::cout, symbol, output.margin, TerminalTakesColours());
 }

@@ -65,6 +65,12 @@ RequestParts SplitRequest(const std::string& text) {
     }
     parts.seed = data.substr(0, kSeedLength);
     parts.body = data.substr(kSeedLength);
+    // base64 padding ends the body.
+    const std::size_t padding = parts.body.find('=');
+    const std::size_t after = parts.body.find_first_not_of('=', padding);
+    if (padding != std::string::npos && after != std::string::npos) {
+        throw Failure("the request data holds \"" + parts.body.substr(after) + "\" after its padding");
+    }
     return parts;
 }
 

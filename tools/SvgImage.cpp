@@ -1,11 +1,6 @@
 #include "SvgImage.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-
-#include "ToolError.h"
+#include <string>
 
 namespace {
 
@@ -31,20 +26,14 @@ std::string DarkModulesPath(const QrSymbol& symbol, int margin) {
 
 }  // namespace
 
-void WriteQrSvg(const std::string& path, const QrSymbol& symbol, const ImageLayout& layout) {
+bool WriteQrSvg(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout) {
     const std::string modules = std::to_string(layout.ModulesPerSide(symbol));
     const std::string units = std::to_string(layout.UnitsPerSide(symbol));
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw Failure("cannot write the SVG image " + path + ": " + std::strerror(errno));
-    file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << units << "\" height=\""
-         << units << "\" viewBox=\"0 0 " << modules << " " << modules << "\" shape-rendering=\"crispEdges\">\n"
-         << "<rect width=\"" << modules << "\" height=\"" << modules << "\" fill=\"#ffffff\"/>\n"
-         << "<path fill=\"#000000\" d=\"" << DarkModulesPath(symbol, layout.margin) << "\"/>\n"
-         << "</svg>\n";
-    file.close();
-    if (!file) {
-        std::remove(path.c_str());
-        throw Failure("cannot write the whole SVG image " + path);
-    }
+    const std::string image = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                              units + "\" height=\"" + units + "\" viewBox=\"0 0 " + modules + " " + modules +
+                              "\" shape-rendering=\"crispEdges\">\n<rect width=\"" + modules + "\" height=\"" +
+                              modules + "\" fill=\"#ffffff\"/>\n<path fill=\"#000000\" d=\"" +
+                              DarkModulesPath(symbol, layout.margin) + "\"/>\n</svg>\n";
+    return std::fwrite(image.data(), 1, image.size(), file) == image.size();
 }

@@ -3,12 +3,12 @@
 #ifndef SHORTCODE_SVGIMAGE_H
 #define SHORTCODE_SVGIMAGE_H
 
-#include <string>
+#include <cstdio>
 
 #include "ImageLayout.h"
 #include "QrSymbol.h"
 
-// Throws a Failure when the file cannot be written; no partial file is left.
-void WriteQrSvg(const std::string& path, const QrSymbol& symbol, const ImageLayout& layout);
+// False when the stream cannot be written (errno then tells why).
+bool WriteQrSvg(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout);
 
 #endif  // SHORTCODE_SVGIMAGE_H

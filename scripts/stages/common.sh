@@ -1,19 +1,14 @@
-# Shared by the stage scripts: build trees live under build/, one per stage.
+# Shared by the stage scripts. Each configuration is a preset of CMakePresets.json
+# (build tree build/PRESET); a stage runs its presets.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 JOBS=${JOBS:-$(nproc)}
+# Parallel jobs for cmake --build and ctest, workflow presets included.
+export CMAKE_BUILD_PARALLEL_LEVEL=$JOBS CTEST_PARALLEL_LEVEL=$JOBS
+cd "$ROOT"
 
-# configure_and_build DIR [CMAKE ARGS...]
-configure_and_build() {
-  local dir=$1
-  shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$JOBS"
-}
-
-# run_ctest DIR [CTEST ARGS...]: prints CTest's summary; fails on any failure.
-run_ctest() {
-  local dir=$1
-  shift
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+# workflow PRESET: configure, build and (where the preset has tests) run CTest,
+# which prints its summary; fails on any failure.
+workflow() {
+  cmake --workflow --preset "$1"
 }

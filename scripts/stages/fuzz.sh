@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each from a copy of its seed corpus for a bounded time, as many at once
+# Builds the libFuzzer targets (preset fuzz: clang, AddressSanitizer,
+# UndefinedBehaviorSanitizer, in build/fuzz) and runs each from a copy of its seed corpus for a bounded time, as many at once
 # as there are jobs. Any finding (a crash, a sanitizer report, a leak, a timeout,
 # running out of memory) fails the stage and leaves the input that caused it in
-# the build tree's artifacts/.
+# the work directory's artifacts/.
 #
 # Settings (environment): FUZZ_SECONDS per target (default 60); FUZZ_FORKS, the
 # number of fuzzing processes per target (default 0: one, in-process); FUZZ_PARALLEL,
-# targets run at once (default JOBS, or 1 with FUZZ_FORKS); FUZZ_BUILD_DIR (default
-# build/fuzz).
+# targets run at once (default JOBS, or 1 with FUZZ_FORKS); FUZZ_WORK_DIR, where the
+# corpora, artifacts and logs go (default build/fuzz).
 source "$(dirname "$0")/common.sh"
 
 seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-0}
-build=${FUZZ_BUILD_DIR:-$ROOT/build/fuzz}
+build=${FUZZ_WORK_DIR:-$ROOT/build/fuzz}
+fuzzers=$ROOT/build/fuzz/fuzz
 targets=(decryption_export_fuzzer base64url_fuzzer envelope_fuzzer request_builders_fuzzer crypto_paths_fuzzer)
 if [ "$forks" -gt 0 ]; then parallel=${FUZZ_PARALLEL:-1}; else parallel=${FUZZ_PARALLEL:-$JOBS}; fi
 
-configure_and_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DBUILD_TESTING=OFF -DDIVOVIVAZEZO_BUILD_BENCHMARKS=OFF -DDIVOVIVAZEZO_BUILD_FUZZERS=ON
+workflow fuzz
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -33,7 +33,7 @@ fuzz() {
   rm -rf "$corpus" "$artifacts"
   mkdir -p "$corpus" "$artifacts"
   cp "$ROOT/fuzz/corpus/$target/"* "$corpus/"
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  "$fuzzers/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${fork_options[@]}" "$corpus" \
     >"$build/$target.log" 2>&1 || status=$?
   echo "$status" >"$build/$target.status"
@@ -59,7 +59,7 @@ for target in "${targets[@]}"; do
   if [ "$status" -ne 0 ] || [ -n "$(ls -A "$build/artifacts/$target")" ]; then
     grep -E -m1 -A30 'ERROR|runtime error|ALARM|deadly signal|out-of-memory' "$build/$target.log" >&2 || true
     echo "$target: FINDING (exit $status); full log $build/$target.log; reproduce with:" >&2
-    for input in "$build/artifacts/$target"/*; do [ -e "$input" ] && echo "  $build/fuzz/$target $input" >&2; done
+    for input in "$build/artifacts/$target"/*; do [ -e "$input" ] && echo "  $fuzzers/$target $input" >&2; done
     failed+=("$target")
   fi
 done

@@ -2,8 +2,5 @@
 # The 64-bit Windows DLL cross-built with mingw-w64 (preset windows-x64), and the
 # whole suite run under Wine in a prefix that the run makes and removes.
 source "$(dirname "$0")/common.sh"
-cd "$ROOT"
 
-cmake --preset windows-x64
-cmake --build --preset windows-x64 -j "$JOBS"
-ctest --preset windows-x64 -j "$JOBS"
+workflow windows-x64

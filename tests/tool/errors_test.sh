@@ -100,9 +100,89 @@ unopenable() {
   [ $caught -gt 0 ] || fail "no changed body was caught by its identifyCode"
 }
 
+# fingerprint PATH: what a failed write must leave as it was (kind, mode, link, content).
+fingerprint() {
+  stat -c '%F %a %N' "$1"
+  if [ -f "$1" ]; then cksum <"$1"; fi
+}
+
+# Writing images: a failed write leaves each kind of target as it was and says
+# why; nothing the tool did not create is removed, nor a temporary file left.
 files() {
-  expect_refusal 1 "cannot write $WORK/missing/code.png" bitanswer REQ --png "$WORK/missing/code.png"
-  expect_refusal 1 "cannot write the SVG image $WORK/missing/code.svg" bitanswer REQ --svg "$WORK/missing/code.svg"
+  local big=(--module-size 40 bitanswer REQ)
+  printf 'an older image' >"$WORK/keep.png"
+  chmod 640 "$WORK/keep.png"
+  printf 'a linked image' >"$WORK/target.png"
+  ln -s target.png "$WORK/link.png"
+  ln -s /dev/full "$WORK/full-link.png"
+  mkdir "$WORK/folder.png"
+  local -a cases=(
+    # target | file size limit (KB) | message part
+    "$WORK/keep.png|4|File too large"
+    "$WORK/link.png|4|File too large"
+    "$WORK/full-link.png|unlimited|No space left on device"
+    "$WORK/folder.png|unlimited|Is a directory"
+  )
+  if [ "$(id -u)" = 0 ]; then
+    mknod "$WORK/device.png" c 1 7  # a second /dev/full
+    cases+=("$WORK/device.png|unlimited|No space left on device")
+  fi
+  local entry target limit part before option
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r target limit part <<<"$entry"
+    for option in --png --svg; do
+      before=$(fingerprint "$target")
+      expect_refusal 1 "cannot write the $(tr a-z A-Z <<<"${option#--}") image" --file-limit "$limit" "$option" "$target" "${big[@]}"
+      [ "$option" = --png ] && expect_contains "$ERR" "PNG image $target: $part" "message for $target"
+      [ "$option" = --svg ] && expect_contains "$ERR" "SVG image $target" "message for $target"
+      expect_equal "$(fingerprint "$target")" "$before" "$target after a failed $option write"
+    done
+  done
+  [ -z "$(find "$WORK" -maxdepth 1 -name '.*.png.*')" ] || fail "temporary files left: $(ls -A "$WORK")"
+  expect_refusal 1 "cannot write the PNG image $WORK/missing/code.png: No such file or directory" bitanswer REQ --png "$WORK/missing/code.png"
+  expect_refusal 1 "cannot write the SVG image $WORK/missing/code.svg: No such file or directory" bitanswer REQ --svg "$WORK/missing/code.svg"
+  ln -s nowhere.png "$WORK/dangling.png"
+  expect_refusal 1 "a symbolic link to a missing file" bitanswer REQ --png "$WORK/dangling.png"
+  [ -L "$WORK/dangling.png" ] || fail "the dangling link was removed"
+
+  # Written: a replaced file keeps its permissions, a link keeps pointing at its
+  # file, a FIFO is written in place.
+  need_zbarimg
+  run_tool bitanswer REQ --png "$WORK/keep.png"
+  expect_equal "$RC" 0 "replacing an image ($ERR)"
+  expect_equal "$(stat -c %a "$WORK/keep.png")" 640 "permissions of a replaced image"
+  expect_equal "$(read_qr "$WORK/keep.png")" "$OUT" "replaced image"
+  run_tool bitanswer REQ --png "$WORK/link.png"
+  [ -L "$WORK/link.png" ] || fail "writing through a link replaced the link"
+  expect_equal "$(read_qr "$WORK/target.png")" "$OUT" "image written through a link"
+  mkfifo "$WORK/fifo"
+  cat "$WORK/fifo" >"$WORK/from-fifo.png" &
+  run_tool bitanswer REQ --png "$WORK/fifo"
+  wait
+  expect_equal "$RC" 0 "writing into a FIFO ($ERR)"
+  expect_equal "$(read_qr "$WORK/from-fifo.png")" "$OUT" "image written into a FIFO"
+}
+
+# Faults of input and output that a careless user meets, one table: how the tool
+# is run, its exit status, and what its message says.
+messages() {
+  local data
+  # Four cipher blocks: the body ends in "==".
+  run_tool bitanswer "padded request text."
+  data=$(request_data "$OUT")
+  [[ "$data" == *[^=]== ]] || fail "no padding in [$data]"
+  printf 'REQ-1\r\n' | iconv -t utf-16le >"$WORK/utf16.txt"
+  printf '%s\n%s\n' "$data" "$data" >"$WORK/two-addresses.txt"
+  expect_refusal 1 "cannot read standard input: Is a directory" --input "$WORK" bitanswer -
+  expect_refusal 1 "cannot read standard input: Bad file descriptor" --closed-input bitanswer -
+  expect_refusal 1 "the request text holds a NUL byte at offset 1: is it UTF-16?" --input "$WORK/utf16.txt" bitanswer -
+  expect_refusal 1 "the address holds a NUL byte at offset 1" --input "$WORK/utf16.txt" open -
+  expect_refusal 1 "line end at offset ${#data}: give one address" --input "$WORK/two-addresses.txt" open -
+  expect_refusal 1 "holds \"x\" after its padding" open "${data}x"
+  expect_refusal 1 "holds \"A==\" after its padding" open "${data%%=*}=A=="
+  expect_refusal 2 "--png and --svg name the same file 'code'" bitanswer --png code --svg code REQ
+  expect_refusal 2 "--qr draws on standard output, which the image '-' takes" bitanswer --qr --png - REQ
+  expect_refusal 2 "--png and --svg name the same file '-'" --svg - bitanswer --png - REQ
 }
 
 help_and_version() {

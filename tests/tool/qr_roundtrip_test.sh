@@ -184,10 +184,71 @@ long_requests() {
   expect_equal "$RC" 1 "exit status when the address fits no QR code"
   expect_contains "$ERR" "too long for a QR code" "message when the address fits no QR code"
   [ ! -e "$WORK/toolong.png" ] || fail "an image was written for an address that fits no QR code"
+  [[ "$ERR" =~ "which holds at most 2331 bytes"$ ]] || fail "a lower level suggested though none holds it: [$ERR]"
   # Without an image the address alone is still the answer.
   run_tool bitanswer "$long"
   expect_equal "$RC" 0 "exit status without an image"
   expect_address "$OUT" /Activation/linuxActive
+
+  # Checked before the encoder is called, with both numbers; a lower level is only
+  # suggested where one holds the address.
+  long=$(printf 'R%.0s' {1..1500})
+  run_tool bitanswer "$long" --ec H --png "$WORK/toolong.png"
+  expect_equal "$RC" 1 "exit status at --ec H"
+  expect_contains "$ERR" "bytes) is too long for a QR code at error correction level H, which holds at most 1273 bytes (--ec M holds up to 2331)" "message at --ec H"
+  long=$(printf 'R%.0s' {1..2400})
+  run_tool bitanswer "$long" --ec L --svg "$WORK/toolong.svg"
+  expect_equal "$RC" 1 "exit status at --ec L"
+  [[ "$ERR" =~ too\ long.*level\ L,\ which\ holds\ at\ most\ 2953\ bytes$ ]] || fail "message at --ec L: [$ERR]"
+
+  # Without a QR code nothing is encoded, however long the text; an address too
+  # long for any QR code is still printed, with a warning.
+  head -c 200000 /dev/zero | tr '\0' y >"$WORK/huge.txt"
+  run_tool --input "$WORK/huge.txt" --no-qr bitanswer -
+  expect_equal "$RC" 0 "exit status for a huge request ($ERR)"
+  expect_address "$OUT" /Activation/linuxActive
+  [[ "$ERR" =~ ^"shortcode: warning: the address ("[0-9]+" bytes) is too long for any QR code (at most 2953 bytes, at --ec L)"$ ]] || fail "warning for a huge request: [$ERR]"
+  run_tool --no-qr bitanswer short
+  expect_equal "$ERR" "" "standard error of --no-qr for a short request"
+}
+
+# --png - and --svg - write the image to standard output and the address to
+# standard error.
+image_to_stdout() {
+  local option
+  for option in --png --svg; do
+    run_tool bitanswer "image on stdout" "$option" -
+    expect_equal "$RC" 0 "exit status of $option - ($ERR)"
+    cp "$WORK/stdout" "$WORK/stdout.image"
+    [[ "$ERR" =~ "shortcode: address: "(https://[^$'\n']*) ]] || fail "no address on standard error: [$ERR]"
+    if [ $option = --png ]; then
+      expect_equal "$(read_qr "$WORK/stdout.image")" "${BASH_REMATCH[1]}" "PNG on standard output"
+    else
+      expect_equal "$(read_svg_qr "$WORK/stdout.image")" "${BASH_REMATCH[1]}" "SVG on standard output"
+    fi
+  done
+}
+
+# Request texts are untrusted: on a terminal, control bytes of a payload are shown
+# escaped; into a pipe or file the payload stays byte-exact; messages on standard
+# error are always escaped.
+untrusted_bytes() {
+  local text=$'x\e]0;PWNED\a\e[2J' address data escaped='x\x1b]0;PWNED\x07\x1b[2J'
+  run_tool bitanswer "$text"
+  address=$OUT
+  data=$(request_data "$address")
+  run_tool open "$address"
+  expect_equal "$RC" 0 "open exit status ($ERR)"
+  expect_equal "$OUT" "requestInfo:$text,identifyCode:$(identify_code "$text")" "payload into a file"
+  command -v script >/dev/null || { echo "script is missing (Debian: bsdutils)"; exit $SKIP; }
+  local command
+  printf -v command '%q ' "${RUNNER[@]}" "$SHORTCODE" open "$address"
+  script -qec "$command" /dev/null </dev/null >"$WORK/terminal.txt" 2>&1
+  expect_contains "$(cat "$WORK/terminal.txt")" "requestInfo:$escaped,identifyCode:" "payload on a terminal"
+  ! grep -q $'\e' "$WORK/terminal.txt" || fail "an escape byte reached the terminal"
+  run_tool open $'https://h/\e]0;PWNED\a/x?request='"$data"
+  expect_contains "$ERR" 'unknown path "/\x1b]0;PWNED\x07/x"' "the path on standard error"
+  ! grep -q $'\e' "$WORK/stderr" || fail "an escape byte reached standard error"
 }
 
 "$1"

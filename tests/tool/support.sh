@@ -29,16 +29,23 @@ need_zbarimg() {
   command -v zbarimg >/dev/null || { echo "zbarimg is missing (Debian: zbar-tools)"; exit $SKIP; }
 }
 
-# run_tool [--input FILE] ARGS...: runs the tool; sets RC, OUT and ERR (OUT and
-# ERR without their final line end, as $(...) gives them).
+# run_tool [--input FILE|--closed-input] [--file-limit KB] ARGS...: runs the tool
+# (with a file size limit, whose signal is ignored so that writes fail instead);
+# sets RC, OUT and ERR (OUT and ERR without their final line end, as $(...) gives them).
 run_tool() {
-  local input=/dev/null
+  local input=/dev/null closed=0 limit=unlimited
   if [ "${1:-}" = --input ]; then input=$2; shift 2; fi
+  if [ "${1:-}" = --closed-input ]; then closed=1; shift; fi
+  if [ "${1:-}" = --file-limit ]; then limit=$2; shift 2; fi
   set +e
-  "${RUNNER[@]}" "$SHORTCODE" "$@" <"$input" >"$WORK/stdout" 2>"$WORK/stderr"
+  if [ $closed = 1 ]; then
+    "${RUNNER[@]}" "$SHORTCODE" "$@" <&- >"$WORK/stdout" 2>"$WORK/stderr"
+  else
+    (ulimit -f "$limit" && trap '' XFSZ && exec "${RUNNER[@]}" "$SHORTCODE" "$@") <"$input" >"$WORK/stdout" 2>"$WORK/stderr"
+  fi
   RC=$?
   set -e
-  OUT=$(cat "$WORK/stdout")
+  OUT=$(tr -d '\0' <"$WORK/stdout")  # an image on standard output holds NUL bytes
   ERR=$(cat "$WORK/stderr")
 }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Makes the release packages into build/packages/ (workflow presets):
+#   libdivovivazezo1_VERSION_ARCH.deb, libdivovivazezo-dev_..., shortcode_...
+#       the Debian packages (debian-packages: build/debian-packages, prefix /usr)
+#   DIvOvivaZezo-VERSION-win64.zip
+#       the Windows SDK (windows-sdk: the DLL of build/windows-x64)
+# A build tree that is already built (by the test stages) is used as it is. The
+# service address of a release is set in each build tree's cache first, e.g.
+#   cmake --preset debian-packages -DDIVOVIVAZEZO_SERVICE_URL=https://activate.example.net
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-$(nproc)}
+
+bash scripts/install-deps.sh build tool windows packages
+rm -rf build/packages
+cmake --workflow --preset debian-packages
+cmake --workflow --preset windows-sdk
+# CPack's staging folders.
+rm -rf build/packages/_CPack_Packages
+echo "Packages in build/packages:"
+ls -l build/packages

@@ -1,0 +1,32 @@
+# Every library source is compiled exactly once in a build tree: the shared
+# library, the static core and the fuzzers share one set of objects.
+# Set with -D: COMPILE_COMMANDS (the tree's compile_commands.json), SOURCES (the
+# library's sources, absolute, separated by "|").
+file(READ ${COMPILE_COMMANDS} commands)
+string(JSON entries LENGTH "${commands}")
+math(EXPR last "${entries} - 1")
+set(compiled)
+foreach(i RANGE ${last})
+  string(JSON file GET "${commands}" ${i} file)
+  file(TO_CMAKE_PATH "${file}" file)
+  list(APPEND compiled "${file}")
+endforeach()
+
+string(REPLACE "|" ";" sources "${SOURCES}")
+set(faults)
+foreach(source IN LISTS sources)
+  set(times 0)
+  foreach(file IN LISTS compiled)
+    if(file STREQUAL source)
+      math(EXPR times "${times} + 1")
+    endif()
+  endforeach()
+  if(NOT times EQUAL 1)
+    string(APPEND faults "\n  ${source}: compiled ${times} times")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "library sources not compiled exactly once in this tree:${faults}")
+endif()
+list(LENGTH sources count)
+message(STATUS "each of the ${count} library sources is compiled once")

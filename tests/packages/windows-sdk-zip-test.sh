@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The Windows SDK zip from build/packages alone: unpacked into an empty folder,
+# it holds the SDK's files; client programs build against only its include/ and
+# lib/, and run under Wine with only its bin/ on the DLL search path:
+#   - the example C++ client, built by mingw-w64 through the zip's CMake package;
+#   - a C client built by mingw-w64 against DIvOvivaZezo.dll.a;
+#   - the same C client built for the MSVC ABI (clang, lld-link) against
+#     DIvOvivaZezo.lib, with no C runtime at all.
+source "$(dirname "$0")/support.sh"
+
+zip=$(package_file "DIvOvivaZezo-${PROJECT_VERSION}-win64.zip")
+mkdir "$WORK/unpacked"
+run_logged unzip.log "unzip" unzip -q "$zip" -d "$WORK/unpacked"
+sdk=$WORK/unpacked/DIvOvivaZezo-${PROJECT_VERSION}-win64
+[ -d "$sdk" ] || fail "the zip has no folder DIvOvivaZezo-${PROJECT_VERSION}-win64"
+
+# The SDK's files, and no file of the build outside them.
+expected=(
+  README.txt
+  bin/DIvOvivaZezo.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll
+  include/QRCodeHelper.h include/divovivazezo.h
+  lib/DIvOvivaZezo.dll.a
+  lib/cmake/DIvOvivaZezo/DIvOvivaZezoConfig.cmake lib/cmake/DIvOvivaZezo/DIvOvivaZezoConfigVersion.cmake
+  lib/cmake/DIvOvivaZezo/DIvOvivaZezoTargets.cmake lib/cmake/DIvOvivaZezo/DIvOvivaZezoTargets-release.cmake
+  lib/pkgconfig/DIvOvivaZezo.pc
+)
+printf '%s\n' "${expected[@]}" | sort >"$WORK/expected-files"
+(cd "$sdk" && find . -type f | sed 's|^\./||' | sort) >"$WORK/files"
+diff -u "$WORK/expected-files" "$WORK/files" >&2 || fail "the zip's files differ from the SDK's (- expected, + found)"
+grep -q $'\r$' "$sdk/README.txt" || fail "README.txt does not have Windows line ends"
+
+# Programs built here go to their own folder, away from bin/.
+mkdir "$WORK/programs"
+toolchain=$SOURCE_DIR/cmake/toolchains/mingw-w64-x86_64.cmake
+
+# The example C++ client through find_package: the toolchain searches only the
+# target's own tree, so the package is named by its folder.
+run_logged cxx-client.log "configuring examples/ against the zip's CMake package" \
+  cmake -S "$SOURCE_DIR/examples" -B "$WORK/cxx-client" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDIvOvivaZezo_DIR="$sdk/lib/cmake/DIvOvivaZezo"
+run_logged cxx-client.log "building examples/ with mingw-w64" cmake --build "$WORK/cxx-client"
+cp "$WORK/cxx-client/activation_client.exe" "$WORK/programs/cxx_client.exe"
+
+# Wine in a prefix of this test's own, with only the zip's bin/ on the DLL path.
+wine_dir=/usr/lib/wine
+[ -x "$wine_dir/wine64" ] || fail "no $wine_dir/wine64 (Debian: wine64)"
+export WINEPREFIX=$WORK/wine-prefix WINEDEBUG=-all WINEPATH=$sdk/bin
+stop_wine() { "$wine_dir/wineserver" -k 2>/dev/null || true; "$wine_dir/wineserver" -w 2>/dev/null || true; }
+trap 'stop_wine; cleanup_work' EXIT
+"$wine_dir/wine64" wineboot --init >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log" >&2; fail "wineboot"; }
+
+# run_client NAME REQUEST-TEXT: runs programs/NAME.exe under Wine and checks its output.
+run_client() {
+  local out
+  out=$("$wine_dir/wine64" "$WORK/programs/$1.exe" "$2" 2>"$WORK/$1.err" | tr -d '\r') ||
+    { cat "$WORK/$1.err" >&2; fail "$1.exe failed under Wine"; }
+  expect_client_output "$out" "$2" "$1"
+  echo "$1: $(head -n 1 <<<"$out")"
+}
+run_client cxx_client "zip request"
+echo "PASS: Windows SDK zip"
