@@ -53,9 +53,13 @@ function(divovivazezo_configure_cpack)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
     set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+    # The tool and the service (where they are built) make one package, shortcode.
     set(CPACK_COMPONENTS_ALL runtime development)
     if(TARGET shortcode)
       list(APPEND CPACK_COMPONENTS_ALL tool)
+    endif()
+    if(TARGET shortcode-service)
+      list(APPEND CPACK_COMPONENTS_ALL service)
     endif()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${DIVOVIVAZEZO_PACKAGE_MAINTAINER}")
@@ -97,19 +101,29 @@ This package holds the headers (the C++ interface, the C interface and a C++
 header over the C interface), the link to the shared library, a CMake package
 (find_package(DIvOvivaZezo)) and a pkg-config file (DIvOvivaZezo).")
 
-    set(CPACK_DEBIAN_TOOL_PACKAGE_NAME shortcode)
-    set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_TOOL_DESCRIPTION
+    set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME shortcode)
+    set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION utils)
+    # (CPack does not carry the components' dependencies over to their group.)
+    set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libdivovivazezo1 (= ${PROJECT_VERSION})")
+    set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION
         "builds and opens QR-code requests for offline licence activation
 shortcode builds the request address of a Bitanswer or FNO licence activation
 or return from the command line, shows it as a QR code in the terminal or
 writes it as a PNG or SVG image, and opens a request address again.")
+    if(TARGET shortcode-service)
+      string(APPEND CPACK_DEBIAN_PROGRAMS_DESCRIPTION "
+.
+shortcode-service is the short-code web service that receives such request
+addresses from a phone and forwards them to the licensing back end.")
+    endif()
   endif()
 
   include(CPack)
   cpack_add_component(runtime DISPLAY_NAME "Shared library")
   cpack_add_component(development DISPLAY_NAME "Headers and link files" DEPENDS runtime)
-  cpack_add_component(tool DISPLAY_NAME "shortcode tool" DEPENDS runtime)
+  cpack_add_component_group(programs DISPLAY_NAME "shortcode tool and service")
+  cpack_add_component(tool DISPLAY_NAME "shortcode tool" GROUP programs DEPENDS runtime)
+  cpack_add_component(service DISPLAY_NAME "shortcode-service" GROUP programs DEPENDS runtime)
 endfunction()
 divovivazezo_configure_cpack()
 

@@ -88,6 +88,24 @@ put $t stop-at-pad 'QUJD=QUJD'
 put $t standard-alphabet '+/8='
 put $t stop-at-space 'QUJD RUZH'
 
+# request_reader_fuzzer: a text for dvz_open then the flag byte 0; or a payload,
+# a byte choosing the path (0-3 the four, 4 bare data) and the flag byte 1.
+t=request_reader_fuzzer
+bitanswer_fitting='requestInfo:ABCD-1234-EFGH,identifyCode:358749408'
+fno_fitting='{"requestCode": "RQ-0001","licenseCode": "LC-7788",'
+fno_fitting+='"identifyCode": "585147154","machineId": "PC-12","productName": "Lathe 27\\""}'
+put $t bitanswer-address 'https://h.test/Activation/linuxActive?request=QwEr' "$(seal QwEr "$bitanswer_fitting")" '\x00'
+put $t fno-address 'https://h.test/Activation/FnoReturn?lang=de&request=zKpA' "$(seal zKpA "$fno_fitting")" \
+  '#top\x00'
+put $t bare-data 'zKpA' "$(seal zKpA "$fno_fitting")" '\x00'
+put $t twice 'https://h.test/Activation/FnoActive?request=zKpA&request=zKpA' "$(seal zKpA "$fno_fitting")" '\x00'
+put $t bitanswer-payload "$bitanswer_fitting" '\x00\x01'
+put $t fno-payload "$fno_fitting" '\x02\x01'
+put $t fno-payload-bare "$fno_fitting" '\x04\x01'
+put $t fno-ambiguous-product '{"requestCode": "RQ-0001","licenseCode": "LC-7788","identifyCode": "585147154",' \
+  '"machineId": "PC","productName": "x","productName": "y"}' '\x03\x01'
+put $t bitanswer-key-in-text 'requestInfo:a,identifyCode:1,identifyCode:' '\x01\x01'
+
 # crypto_paths_fuzzer: key, IV, message, then a split (in 8-byte steps), the mode
 # (0 ECB, 1 CBC, 2 CFB, 3 another value) and the key size (0, 1, 2: 16, 24, 32).
 t=crypto_paths_fuzzer

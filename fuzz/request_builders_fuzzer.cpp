@@ -1,6 +1,7 @@
 // Both request builders on any arguments and any request kind: the result is
-// empty exactly when the arguments ask for it, and otherwise an address whose
-// request data opens back to the payload the builder wrote, up to its first NUL.
+// empty exactly when the arguments ask for it (an empty value that must not be
+// empty, or a NUL byte anywhere), and otherwise an address whose request data
+// opens back to the payload the builder wrote.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr std::size_t kSeedLength = 4;
+
+bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 bool IsBodyCharacter(char c) { return IsSeedLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '='; }
 
@@ -36,7 +39,7 @@ void CheckAddress(const std::string& address, const std::string& path, const std
 
     char* opened = DecryptionAES_Export(seed.c_str(), body.c_str());
     if (opened == nullptr) std::abort();
-    if (std::string(opened) != payload.c_str()) std::abort();
+    if (std::string(opened) != payload) std::abort();
     std::free(opened);
 }
 
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fno) {
         const std::string requestInfo = input.ConsumeRemainingBytesAsString();
         const std::string address = helper.CreateBitanswerQRCodeData(requestInfo, kind);
-        if (requestInfo.empty()) {
+        if (requestInfo.empty() || HoldsNul(requestInfo)) {
             if (!address.empty()) std::abort();
             return 0;
         }
@@ -71,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string machineId = input.ConsumeRandomLengthString();
     const std::string productName = input.ConsumeRemainingBytesAsString();
     const std::string address = helper.CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind);
-    if (requestCode.empty() || (kind == QrCodeActive && licenseCode.empty())) {
+    if (requestCode.empty() || (kind != QrCodeReturn && licenseCode.empty()) || HoldsNul(requestCode) ||
+        HoldsNul(licenseCode) || HoldsNul(machineId) || HoldsNul(productName)) {
         if (!address.empty()) std::abort();
         return 0;
     }

@@ -101,15 +101,17 @@ TEST(BitanswerRequest, PayloadIsTheFivePiecesWithTheIntegerInDecimal) {
 
 TEST(FnoRequest, ArgumentTestsAndPathsFollowTheRequestKind) {
     QRCodeHelper helper;
+    // Every kind but a return is an activation, which needs a licence code.
     const struct {
         std::string requestCode;
         std::string licenseCode;
         int kind;
         bool built;
     } rows[] = {
-        {"", "LIC", 0, false}, {"", "LIC", 1, false}, {"", "LIC", 2, false}, {"", "", -1, false},
-        {"RC", "", 0, false},  {"RC", "", 1, true},   {"RC", "", 2, true},   {"RC", "", -1, true},
-        {"RC", "LIC", 0, true}, {"RC", "LIC", 1, true},
+        {"", "LIC", 0, false},       {"", "LIC", 1, false},      {"", "LIC", 2, false},  {"", "", -1, false},
+        {"RC", "", 0, false},        {"RC", "", 1, true},        {"RC", "", 2, false},   {"RC", "", -1, false},
+        {"RC", "", INT_MIN, false},  {"RC", "", INT_MAX, false}, {"RC", "LIC", 0, true}, {"RC", "LIC", 1, true},
+        {"RC", "LIC", 2, true},      {"RC", "LIC", INT_MIN, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.requestCode + "/" + row.licenseCode + "/" + std::to_string(row.kind));
@@ -152,12 +154,30 @@ TEST(FnoRequest, TheIdentifyCodeCoversRequestCodeThenLicenceCode) {
     EXPECT_NE(payload->find("\"identifyCode\": \"510124675\""), std::string::npos) << *payload;
 }
 
-TEST(FnoRequest, AValueWithANulIsCarriedUpToTheNul) {
+// The envelope would carry such a request only up to the NUL, which the service
+// cannot read (a UTF-16 request text is full of NUL bytes).
+TEST(Builders, AnArgumentHoldingANulGivesTheEmptyText) {
     QRCodeHelper helper;
-    const std::string machineId("machine\0hidden", 14);
-    const std::string address = helper.CreateFnoQRCodeData("RC", "LIC", machineId, "p", QrCodeActive);
-    const std::string full = ExpectedFnoPayload("RC", "LIC", machineId, "p");
-    ExpectAddress(address, "/Activation/FnoActive?request=", full.substr(0, full.find('\0')));
+    const std::string nul("ab\0cd", 5);
+    EXPECT_EQ(helper.CreateBitanswerQRCodeData(nul, QrCodeActive), "");
+    EXPECT_EQ(helper.CreateBitanswerQRCodeData(std::string("R\0E\0Q\0", 6), QrCodeReturn), "");
+    EXPECT_EQ(helper.CreateBitanswerQRCodeData(std::string(1, '\0'), QrCodeReturn), "");
+    const struct {
+        const char* name;
+        std::string requestCode, licenseCode, machineId, productName;
+    } rows[] = {
+        {"request code", nul, "l", "m", "p"},
+        {"licence code", "r", nul, "m", "p"},
+        {"machine id", "r", "l", nul, "p"},
+        {"product name", "r", "l", "m", nul},
+    };
+    for (const auto& row : rows) {
+        for (const QrCodeRequestType kind : {QrCodeActive, QrCodeReturn}) {
+            EXPECT_EQ(helper.CreateFnoQRCodeData(row.requestCode, row.licenseCode, row.machineId, row.productName, kind),
+                      "")
+                << row.name << " / " << kind;
+        }
+    }
 }
 
 // A numeric punctuation that groups every three digits with ",".

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "QRCodeHelper.h"
+#include "divovivazezo.h"
+#include "support/CInterfaceTestSupport.h"
 #include "support/RequestTestSupport.h"
 
 namespace {
@@ -41,6 +43,24 @@ TEST(SharedLibrary, LoadsAndUnloadsWithAndWithoutACall) {
     const auto open = reinterpret_cast<char* (*)(const char*, const char*)>(dlsym(library, "DecryptionAES_Export"));
     ASSERT_NE(open, nullptr) << dlerror();
     EXPECT_EQ(OpenAddress(address, open).rfind("requestInfo:loaded,", 0), 0u);
+    EXPECT_EQ(dlclose(library), 0);
+}
+
+TEST(SharedLibrary, TheCInterfaceBuildsAndOpensThroughTheLibrary) {
+    const BuiltAddress fno = BuildFno("rc", "lc", "m", "p", DVZ_ACTIVATION);
+    ASSERT_EQ(fno.status, DVZ_OK);
+    const OpenResult opened = Open(fno.address);
+    ASSERT_EQ(opened.status, DVZ_OK);
+    EXPECT_EQ(FieldOf(opened.request.get(), DVZ_FIELD_LICENSE_CODE), "lc");
+    EXPECT_EQ(OpenAddress(BuildBitanswer("c", DVZ_RETURN).address, &DecryptionAES_Export).rfind("requestInfo:c,", 0),
+              0u);
+
+    // Found by its C name at run time, as a binding finds it.
+    void* library = dlopen(DIVOVIVAZEZO_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto version = reinterpret_cast<const char* (*)()>(dlsym(library, "dvz_version"));
+    ASSERT_NE(version, nullptr) << dlerror();
+    EXPECT_STREQ(version(), dvz_version());
     EXPECT_EQ(dlclose(library), 0);
 }
 

@@ -21,6 +21,9 @@ std::string QRCodeHelper::CreateBitanswerQRCodeData(std::string requestInfo, QrC
     std::string result;
     try {
         if (requestInfo.empty()) return result;
+        // The envelope carries a payload only up to its first NUL: such a request would
+        // reach the service cut short, without its identifyCode.
+        if (requestInfo.find('\0') != std::string::npos) return result;
         const std::string seed = Randstr(4);
         if (seed.size() != 4) return result;
         const int identifyCode = IdentifyCode(requestInfo);

@@ -1,14 +1,12 @@
 #include <exception>
-#include <utility>
 
-#include "shortcode/DecimalText.h"
+#include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
 #include "QRCodeHelper.h"
 #include "shortcode/RequestAddress.h"
 
 namespace {
 
-using divovivazezo::request::DecimalText;
 using divovivazezo::request::IdentifyCode;
 using divovivazezo::request::JoinRequestAddress;
 using divovivazezo::request::SealRequestData;
@@ -23,7 +21,13 @@ std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::stri
     std::string result;
     try {
         if (requestCode.empty()) return result;
-        if (requestType == QrCodeActive && licenseCode.empty()) return result;
+        // Every kind but a return is an activation, and an activation needs a licence code.
+        if (requestType != QrCodeReturn && licenseCode.empty()) return result;
+        // The envelope carries a payload only up to its first NUL: such a request would
+        // reach the service cut short.
+        for (const std::string* value : {&requestCode, &licenseCode, &machineId, &productName}) {
+            if (value->find('\0') != std::string::npos) return result;
+        }
         const std::string seed = Randstr(4);
         if (seed.size() != 4) return result;
         const int identifyCode = IdentifyCode(requestCode + licenseCode);
@@ -45,16 +49,8 @@ std::string QRCodeHelper::CreateFNOJsonData(std::string requestCode, std::string
                                             std::string machineId, std::string productName) {
     std::string result;
     try {
-        const std::string pieces[] = {
-            "{\"requestCode\": \"" + requestCode + "\",",
-            "\"licenseCode\": \"" + licenseCode + "\",",
-            "\"identifyCode\": \"" + DecimalText(identifyCode) + "\",",
-            "\"machineId\": \"" + machineId + "\",",
-            "\"productName\": \"" + productName + "\"}",
-        };
-        std::string joined;
-        for (const std::string& piece : pieces) joined += piece;
-        result = std::move(joined);
+        result = divovivazezo::request::WriteFnoPayload(requestCode, licenseCode, identifyCode, machineId,
+                                                        productName);
     } catch (const std::exception&) {
         result.clear();
     }

@@ -21,11 +21,20 @@ constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
+void IdentifyCodeSum::Add(const char* bytes, std::size_t count) {
+    std::uint32_t crc = crc_;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc = kCrcTable[(crc ^ static_cast<unsigned char>(bytes[i])) & 0xff] ^ (crc >> 8);
+    }
+    crc_ = crc;
+}
+
+int IdentifyCodeSum::Value() const { return static_cast<int>((crc_ ^ 0xFFFFFFFFu) & 0x7FFFFFFFu); }
+
 int IdentifyCode(const std::string& requestText) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : requestText) crc = kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xff] ^ (crc >> 8);
-    crc ^= 0xFFFFFFFFu;
-    return static_cast<int>(crc & 0x7FFFFFFFu);
+    IdentifyCodeSum sum;
+    sum.Add(requestText.data(), requestText.size());
+    return sum.Value();
 }
 
 }  // namespace divovivazezo::request

@@ -90,10 +90,19 @@ uses_system_library "$WORK/pkg_config_client"
 expect_client_output "$(env -u LD_LIBRARY_PATH "$WORK/pkg_config_client" "pkg-config request")" \
   "pkg-config request" "the pkg-config client"
 
-# The installed tool, on the PATH, with no RUNPATH.
+# The C client against the C interface, through pkg-config.
+run_logged pkg-config.log "building the C client with pkg-config's flags" \
+  cc -std=c11 -Wall -Wextra -Wpedantic -Werror "$TESTS_DIR/clients/c-client.c" "${pc_flags[@]}" -o "$WORK/c_client"
+uses_system_library "$WORK/c_client"
+expect_c_client_output "$(env -u LD_LIBRARY_PATH "$WORK/c_client" "debian C request")" "debian C request" "the C client"
+
+# The installed programs (the tool, and the service where it is built), on the
+# PATH, with no RUNPATH.
 [ "$(command -v shortcode)" = /usr/bin/shortcode ] || fail "shortcode is not /usr/bin/shortcode"
-uses_system_library /usr/bin/shortcode
-if readelf -d /usr/bin/shortcode | grep -Eq 'RPATH|RUNPATH'; then fail "/usr/bin/shortcode has a RUNPATH"; fi
+for program in $(dpkg -L shortcode | grep '^/usr/bin/'); do
+  uses_system_library "$program"
+  if readelf -d "$program" | grep -Eq 'RPATH|RUNPATH'; then fail "$program has a RUNPATH"; fi
+done
 address=$(env -u LD_LIBRARY_PATH shortcode --no-qr bitanswer "packaged tool" 2>"$WORK/tool.err") ||
   { cat "$WORK/tool.err" >&2; fail "shortcode bitanswer"; }
 payload=$(env -u LD_LIBRARY_PATH shortcode open "$address" 2>"$WORK/tool.err") ||

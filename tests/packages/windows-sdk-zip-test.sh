@@ -41,6 +41,11 @@ run_logged cxx-client.log "configuring examples/ against the zip's CMake package
 run_logged cxx-client.log "building examples/ with mingw-w64" cmake --build "$WORK/cxx-client"
 cp "$WORK/cxx-client/activation_client.exe" "$WORK/programs/cxx_client.exe"
 
+# The C client with mingw-w64, against the mingw import library.
+run_logged mingw-c-client.log "building the C client with mingw-w64" \
+  x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror -I"$sdk/include" \
+  "$TESTS_DIR/clients/c-client.c" "$sdk/lib/DIvOvivaZezo.dll.a" -o "$WORK/programs/mingw_c_client.exe"
+
 # Wine in a prefix of this test's own, with only the zip's bin/ on the DLL path.
 wine_dir=/usr/lib/wine
 [ -x "$wine_dir/wine64" ] || fail "no $wine_dir/wine64 (Debian: wine64)"
@@ -49,13 +54,15 @@ stop_wine() { "$wine_dir/wineserver" -k 2>/dev/null || true; "$wine_dir/wineserv
 trap 'stop_wine; cleanup_work' EXIT
 "$wine_dir/wine64" wineboot --init >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log" >&2; fail "wineboot"; }
 
-# run_client NAME REQUEST-TEXT: runs programs/NAME.exe under Wine and checks its output.
+# run_client CHECK NAME REQUEST-TEXT: runs programs/NAME.exe under Wine and checks
+# its output with CHECK.
 run_client() {
   local out
-  out=$("$wine_dir/wine64" "$WORK/programs/$1.exe" "$2" 2>"$WORK/$1.err" | tr -d '\r') ||
-    { cat "$WORK/$1.err" >&2; fail "$1.exe failed under Wine"; }
-  expect_client_output "$out" "$2" "$1"
-  echo "$1: $(head -n 1 <<<"$out")"
+  out=$("$wine_dir/wine64" "$WORK/programs/$2.exe" "$3" 2>"$WORK/$2.err" | tr -d '\r') ||
+    { cat "$WORK/$2.err" >&2; fail "$2.exe failed under Wine"; }
+  "$1" "$out" "$3" "$2"
+  echo "$2: $(head -n 1 <<<"$out")"
 }
-run_client cxx_client "zip request"
+run_client expect_client_output cxx_client "zip request"
+run_client expect_c_client_output mingw_c_client "zip C request"
 echo "PASS: Windows SDK zip"

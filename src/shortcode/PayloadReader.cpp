@@ -1,0 +1,190 @@
+#include "shortcode/PayloadReader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "shortcode/DecimalText.h"
+#include "shortcode/FnoLayout.h"
+#include "shortcode/IdentifyCode.h"
+
+namespace divovivazezo::request {
+
+namespace {
+
+constexpr char kBitanswerOpening[] = "requestInfo:";
+constexpr char kBitanswerIdentifyKey[] = ",identifyCode:";
+
+template <std::size_t N>
+constexpr std::size_t Length(const char (&)[N]) {
+    return N - 1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+template <std::size_t N>
+bool At(const std::string& text, std::size_t at, const char (&piece)[N]) {
+    return at <= text.size() && text.size() - at >= N - 1 && text.compare(at, N - 1, piece) == 0;
+}
+
+void Set(PayloadFields& fields, Field field, std::string value) {
+    fields[static_cast<std::size_t>(field)] = std::move(value);
+}
+
+PayloadReading Refused(Fault fault) {
+    PayloadReading reading;
+    reading.fault = fault;
+    return reading;
+}
+
+PayloadReading ReadBitanswer(const std::string& payload) {
+    const std::size_t key = payload.rfind(kBitanswerIdentifyKey);
+    if (key == std::string::npos || key < Length(kBitanswerOpening)) return Refused(Fault::Layout);
+    const std::size_t digits = key + Length(kBitanswerIdentifyKey);
+    if (digits == payload.size() || !std::all_of(payload.begin() + digits, payload.end(), IsDigit)) {
+        return Refused(Fault::Layout);
+    }
+    std::string requestText = payload.substr(Length(kBitanswerOpening), key - Length(kBitanswerOpening));
+    std::string identifyCode = payload.substr(digits);
+    if (identifyCode != DecimalText(IdentifyCode(requestText))) return Refused(Fault::IdentifyCode);
+    PayloadReading reading;
+    Set(reading.fields, Field::RequestText, std::move(requestText));
+    Set(reading.fields, Field::IdentifyCode, std::move(identifyCode));
+    return reading;
+}
+
+// Where an FNO payload can be cut. Positions are those of a separator's first
+// character (the closing quote of the value before it).
+struct FnoCuts {
+    std::vector<std::size_t> license;  // ends of a request code
+    struct Identify {
+        std::size_t at;       // end of a licence code
+        std::size_t digits;   // start of the identifyCode digits
+        std::size_t machine;  // end of the digits, where the machine separator starts
+    };
+    std::vector<Identify> identify;
+    std::vector<std::size_t> product;  // ends of a machine id, ascending
+};
+
+FnoCuts FindFnoCuts(const std::string& payload) {
+    FnoCuts cuts;
+    const std::size_t valuesEnd = payload.size() - Length(kFnoClosing);
+    for (std::size_t at = payload.find('"', Length(kFnoOpening)); at < valuesEnd; at = payload.find('"', at + 1)) {
+        if (At(payload, at, kFnoLicenseSeparator)) cuts.license.push_back(at);
+        if (At(payload, at, kFnoIdentifySeparator)) {
+            const std::size_t digits = at + Length(kFnoIdentifySeparator);
+            std::size_t end = digits;
+            while (end < payload.size() && IsDigit(payload[end])) ++end;
+            if (end > digits && At(payload, end, kFnoMachineSeparator)) cuts.identify.push_back({at, digits, end});
+        }
+        if (At(payload, at, kFnoProductSeparator) && at + Length(kFnoProductSeparator) <= valuesEnd) {
+            cuts.product.push_back(at);
+        }
+    }
+    return cuts;
+}
+
+// Calls `visit(licenseCut, identifyCut, productCut)` for each fitting reading
+// until it returns false.
+template <typename Visit>
+void VisitFittingFnoReadings(const std::string& payload, const FnoCuts& cuts, Visit visit) {
+    for (const std::size_t license : cuts.license) {
+        IdentifyCodeSum sum;
+        sum.Add(payload.data() + Length(kFnoOpening), license - Length(kFnoOpening));
+        std::size_t summedTo = license + Length(kFnoLicenseSeparator);
+        for (const FnoCuts::Identify& identify : cuts.identify) {
+            if (identify.at < summedTo) continue;
+            sum.Add(payload.data() + summedTo, identify.at - summedTo);
+            summedTo = identify.at;
+            const std::size_t machineStart = identify.machine + Length(kFnoMachineSeparator);
+            auto product = std::lower_bound(cuts.product.begin(), cuts.product.end(), machineStart);
+            if (product == cuts.product.end()) continue;
+            const std::string code = DecimalText(sum.Value());
+            if (identify.machine - identify.digits != code.size() ||
+                payload.compare(identify.digits, code.size(), code) != 0) {
+                continue;
+            }
+            for (; product != cuts.product.end(); ++product) {
+                if (!visit(license, identify, *product)) return;
+            }
+        }
+    }
+}
+
+bool HasFnoReading(const FnoCuts& cuts) {
+    if (cuts.license.empty() || cuts.product.empty()) return false;
+    const std::size_t firstLicense = cuts.license.front();
+    for (const FnoCuts::Identify& identify : cuts.identify) {
+        if (identify.at >= firstLicense + Length(kFnoLicenseSeparator) &&
+            cuts.product.back() >= identify.machine + Length(kFnoMachineSeparator)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsFnoFrame(const std::string& payload) {
+    return payload.size() >= Length(kFnoOpening) + Length(kFnoClosing) && At(payload, 0, kFnoOpening) &&
+           At(payload, payload.size() - Length(kFnoClosing), kFnoClosing);
+}
+
+PayloadReading ReadFno(const std::string& payload) {
+    if (!IsFnoFrame(payload)) return Refused(Fault::Layout);
+    const FnoCuts cuts = FindFnoCuts(payload);
+    if (!HasFnoReading(cuts)) return Refused(Fault::Layout);
+
+    std::size_t fitting = 0;
+    std::size_t license = 0;
+    FnoCuts::Identify identify{};
+    std::size_t product = 0;
+    VisitFittingFnoReadings(payload, cuts, [&](std::size_t l, const FnoCuts::Identify& i, std::size_t p) {
+        license = l;
+        identify = i;
+        product = p;
+        return ++fitting < 2;
+    });
+    if (fitting == 0) return Refused(Fault::IdentifyCode);
+    if (fitting > 1) return Refused(Fault::Ambiguous);
+
+    const auto between = [&payload](std::size_t from, std::size_t to) { return payload.substr(from, to - from); };
+    const std::size_t licenseStart = license + Length(kFnoLicenseSeparator);
+    const std::size_t machineStart = identify.machine + Length(kFnoMachineSeparator);
+    const std::size_t productStart = product + Length(kFnoProductSeparator);
+    PayloadReading reading;
+    Set(reading.fields, Field::RequestCode, between(Length(kFnoOpening), license));
+    Set(reading.fields, Field::LicenseCode, between(licenseStart, identify.at));
+    Set(reading.fields, Field::IdentifyCode, between(identify.digits, identify.machine));
+    Set(reading.fields, Field::MachineId, between(machineStart, product));
+    Set(reading.fields, Field::ProductName, between(productStart, payload.size() - Length(kFnoClosing)));
+    return reading;
+}
+
+}  // namespace
+
+Backend PayloadBackend(const std::string& payload) {
+    if (At(payload, 0, kBitanswerOpening)) return Backend::Bitanswer;
+    if (At(payload, 0, kFnoOpening)) return Backend::Fno;
+    return Backend::Unknown;
+}
+
+PayloadReading ReadPayload(const std::string& payload) {
+    if (payload.find('\0') != std::string::npos) return Refused(Fault::Layout);
+    switch (PayloadBackend(payload)) {
+        case Backend::Bitanswer:
+            return ReadBitanswer(payload);
+        case Backend::Fno:
+            return ReadFno(payload);
+        case Backend::Unknown:
+            break;
+    }
+    return Refused(Fault::Layout);
+}
+
+std::size_t CountFittingFnoReadings(const std::string& payload, std::size_t limit) {
+    if (limit == 0 || !IsFnoFrame(payload)) return 0;
+    std::size_t fitting = 0;
+    VisitFittingFnoReadings(payload, FindFnoCuts(payload),
+                            [&](std::size_t, const FnoCuts::Identify&, std::size_t) { return ++fitting < limit; });
+    return fitting;
+}
+
+}  // namespace divovivazezo::request

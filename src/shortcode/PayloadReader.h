@@ -1,0 +1,40 @@
+// Reads an opened payload by the fixed layouts of the two back ends:
+//   Bitanswer: requestInfo:TEXT,identifyCode:N
+//   FNO:       {"requestCode": "C","licenseCode": "L","identifyCode": "N","machineId": "M","productName": "P"}
+//
+// Values are written unescaped, so a payload may be cut into the layout's values
+// in more than one way (a "reading"). A reading fits when N is the decimal
+// identifyCode of its request text (TEXT, or C followed by L).
+//   Bitanswer: N is digits only, so only the last ",identifyCode:" can end TEXT:
+//     there is at most one reading.
+//   FNO: every cut at an occurrence of the separators "\",\"licenseCode\": \"",
+//     "\",\"identifyCode\": \"" + digits + "\",\"machineId\": \"" and
+//     "\",\"productName\": \"", in this order and not overlapping, is a reading. The
+//     payload is read only when exactly one reading fits; none is
+//     Fault::IdentifyCode, more than one Fault::Ambiguous.
+#ifndef DIVOVIVAZEZO_SHORTCODE_PAYLOADREADER_H
+#define DIVOVIVAZEZO_SHORTCODE_PAYLOADREADER_H
+
+#include <cstddef>
+#include <string>
+
+#include "shortcode/OpenedRequest.h"
+
+namespace divovivazezo::request {
+
+struct PayloadReading {
+    Fault fault = Fault::None;  // Layout, IdentifyCode or Ambiguous
+    PayloadFields fields;
+};
+
+// The back end whose layout the payload starts with; Unknown for neither.
+Backend PayloadBackend(const std::string& payload);
+
+PayloadReading ReadPayload(const std::string& payload);
+
+// How many readings of an FNO payload fit, counted up to `limit`.
+std::size_t CountFittingFnoReadings(const std::string& payload, std::size_t limit);
+
+}  // namespace divovivazezo::request
+
+#endif  // DIVOVIVAZEZO_SHORTCODE_PAYLOADREADER_H

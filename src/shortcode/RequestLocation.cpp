@@ -1,0 +1,91 @@
+#include "shortcode/RequestLocation.h"
+
+#include <cstring>
+
+namespace divovivazezo::request {
+
+namespace {
+
+struct KnownPath {
+    const char* path;
+    Backend backend;
+    int kind;
+};
+
+// The paths that the builders write in front of "?request=".
+constexpr KnownPath kKnownPaths[] = {
+    {"/Activation/linuxActive", Backend::Bitanswer, kActivation},
+    {"/Activation/linuxReturn", Backend::Bitanswer, kReturn},
+    {"/Activation/FnoActive", Backend::Fno, kActivation},
+    {"/Activation/FnoReturn", Backend::Fno, kReturn},
+};
+
+constexpr char kRequestKey[] = "request=";
+
+bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+RequestLocation Refused(Fault fault) {
+    RequestLocation location;
+    location.fault = fault;
+    return location;
+}
+
+// Where the path starts, or npos when the text is no address of either form.
+std::size_t PathStart(const std::string& text) {
+    if (!text.empty() && text[0] == '/') return 0;
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos || scheme == 0) return std::string::npos;
+    for (std::size_t i = 0; i < scheme; ++i) {
+        if (std::strchr("/?#&", text[i]) != nullptr) return std::string::npos;
+    }
+    const std::size_t path = text.find_first_of("/?#", scheme + 3);
+    return path == std::string::npos ? text.size() : path;
+}
+
+}  // namespace
+
+RequestLocation LocateRequest(const std::string& text) {
+    RequestLocation location;
+    std::string data;
+    if (text.find_first_of(":/?&#") == std::string::npos) {
+        data = text;
+    } else {
+        const std::size_t pathStart = PathStart(text);
+        if (pathStart == std::string::npos) return Refused(Fault::NotRequest);
+        const std::size_t queryEnd = text.find('#', pathStart) == std::string::npos ? text.size()
+                                                                                   : text.find('#', pathStart);
+        const std::size_t query = text.find('?', pathStart);
+        if (query == std::string::npos || query > queryEnd) return Refused(Fault::NotRequest);
+
+        int found = 0;
+        for (std::size_t key = query + 1; key <= queryEnd;) {
+            std::size_t end = text.find('&', key);
+            if (end == std::string::npos || end > queryEnd) end = queryEnd;
+            if (text.compare(key, sizeof kRequestKey - 1, kRequestKey) == 0 && key + sizeof kRequestKey - 1 <= end) {
+                ++found;
+                data = text.substr(key + sizeof kRequestKey - 1, end - key - (sizeof kRequestKey - 1));
+            }
+            key = end + 1;
+        }
+        if (found != 1) return Refused(Fault::NotRequest);
+
+        const std::string path = text.substr(pathStart, query - pathStart);
+        const KnownPath* known = nullptr;
+        for (const KnownPath& candidate : kKnownPaths) {
+            if (path == candidate.path) known = &candidate;
+        }
+        if (known == nullptr) return Refused(Fault::Path);
+        location.backend = known->backend;
+        location.kind = known->kind;
+    }
+
+    if (data.size() <= kSeedLength) return Refused(Fault::NotRequest);
+    for (std::size_t i = 0; i < kSeedLength; ++i) {
+        if (!IsSeedLetter(data[i])) return Refused(Fault::NotRequest);
+    }
+    location.seed = data.substr(0, kSeedLength);
+    location.body = data.substr(kSeedLength);
+    return location;
+}
+
+}  // namespace divovivazezo::request

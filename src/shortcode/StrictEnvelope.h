@@ -1,0 +1,20 @@
+// Opening an envelope as strictly as the builders seal it, beside the lenient
+// DecryptionAES that DecryptionAES_Export keeps.
+#ifndef DIVOVIVAZEZO_SHORTCODE_STRICTENVELOPE_H
+#define DIVOVIVAZEZO_SHORTCODE_STRICTENVELOPE_H
+
+#include <string>
+
+#include "shortcode/OpenedRequest.h"
+
+namespace divovivazezo::request {
+
+// The body must be exactly what Base64UrlEncode writes for whole cipher blocks
+// ("=" padding included, no characters after it), else Fault::NotRequest; the
+// deciphered bytes must end in 1 to 16 bytes that each hold their count, else
+// Fault::DoesNotOpen. On success `payload` holds the bytes before the padding.
+Fault OpenEnvelopeStrictly(const std::string& seed, const std::string& body, std::string& payload);
+
+}  // namespace divovivazezo::request
+
+#endif  // DIVOVIVAZEZO_SHORTCODE_STRICTENVELOPE_H
