@@ -8,14 +8,14 @@ namespace {
 class Generator {
 public:
     std::uint64_t Next() {
-        value ^= value << 13;
-        value ^= value >> 7;
-        value ^= value << 17;
-        return value;
+        value_ ^= value_ << 13;
+        value_ ^= value_ >> 7;
+        value_ ^= value_ << 17;
+        return value_;
     }
 
 private:
-    std::uint64_t value = 0x9e3779b97f4a7c15u;
+    std::uint64_t value_ = 0x9e3779b97f4a7c15u;
 };
 
 }  // namespace
@@ -35,10 +35,6 @@ std::string RequestCodeText(std::size_t count) {
     return text;
 }
 
-RequestParts SplitRequestAddress(const std::string& address) {
-    static const std::string kQuery = "?request=";
-    const std::size_t at = address.find(kQuery);
-    if (at == std::string::npos) return {};
-    const std::string data = address.substr(at + kQuery.size());
-    return {data.substr(0, 4), data.substr(4)};
+AddressParts SplitRequestAddress(const std::string& address) {
+    return SplitAddress(address).value_or(AddressParts{});
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/AddressParts.h"
+
 std::vector<unsigned char> PseudoRandomBytes(std::size_t count);
 
 // `count` characters of base64 text, like the request codes of a licensing back end.
@@ -21,11 +23,8 @@ struct FnoArguments {
     std::string productName = "Example Studio 2024";
 };
 
-// Splits a request address after "?request=" into its 4-letter seed and body.
-struct RequestParts {
-    std::string seed;
-    std::string body;
-};
-RequestParts SplitRequestAddress(const std::string& address);
+// The pieces of a request address (support/AddressParts.h), all empty when it is
+// no request address.
+AddressParts SplitRequestAddress(const std::string& address);
 
 #endif  // DIVOVIVAZEZO_BENCH_BENCHMARKDATA_H

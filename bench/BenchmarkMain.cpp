@@ -10,7 +10,7 @@
 #include <string>
 
 #include "BenchmarkData.h"
-#include "OpenSslEnvelope.h"
+#include "OpenSslRequest.h"
 #include "QRCodeHelper.h"
 #include "crypto/CryptoPaths.h"
 #include "crypto/Sha256.h"
@@ -19,7 +19,7 @@ using divovivazezo::crypto::Sha256Base64Url;
 
 namespace {
 
-std::string Opened(char* (*open)(const char*, const char*), const RequestParts& parts) {
+std::string Opened(char* (*open)(const char*, const char*), const AddressParts& parts) {
     char* payload = open(parts.seed.c_str(), parts.body.c_str());
     if (payload == nullptr) return "<null>";
     std::string text = payload;
@@ -31,9 +31,9 @@ std::string Opened(char* (*open)(const char*, const char*), const RequestParts& 
 bool CounterpartsAgree() {
     const FnoArguments arguments;
     QRCodeHelper helper;
-    const RequestParts ours = SplitRequestAddress(helper.CreateFnoQRCodeData(
+    const AddressParts ours = SplitRequestAddress(helper.CreateFnoQRCodeData(
         arguments.requestCode, arguments.licenseCode, arguments.machineId, arguments.productName, QrCodeActive));
-    const RequestParts theirs = SplitRequestAddress(OpenSslFnoRequest(arguments.requestCode, arguments.licenseCode,
+    const AddressParts theirs = SplitRequestAddress(OpenSslFnoRequest(arguments.requestCode, arguments.licenseCode,
                                                                       arguments.machineId, arguments.productName));
     const std::string payload = Opened(DecryptionAES_Export, ours);
     return payload.find(arguments.requestCode) != std::string::npos && payload == Opened(OpenSslOpen, ours) &&

@@ -10,7 +10,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchmarkData.h"
-#include "OpenSslEnvelope.h"
+#include "OpenSslRequest.h"
 #include "crypto/AesEncrypt.h"
 #include "crypto/Base64Url.h"
 #include "crypto/Sha256.h"

@@ -7,7 +7,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchmarkData.h"
-#include "OpenSslEnvelope.h"
+#include "OpenSslRequest.h"
 #include "QRCodeHelper.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
@@ -38,7 +38,7 @@ void FnoRequestOpenSsl(benchmark::State& state) {
     }
 }
 
-RequestParts FnoRequestParts() {
+AddressParts FnoAddressParts() {
     const FnoArguments arguments;
     QRCodeHelper helper;
     return SplitRequestAddress(helper.CreateFnoQRCodeData(arguments.requestCode, arguments.licenseCode,
@@ -46,14 +46,14 @@ RequestParts FnoRequestParts() {
 }
 
 // An envelope of a payload of `bytes` request-code characters.
-RequestParts EnvelopeOf(std::size_t bytes) {
+AddressParts EnvelopeOf(std::size_t bytes) {
     const std::string seed = "QwEr";
     const RequestKeys keys = RequestKeysForSeed(seed);
-    return {seed, EncryptionAES(keys.keyText, keys.ivText, RequestCodeText(bytes))};
+    return {"", "", seed, EncryptionAES(keys.keyText, keys.ivText, RequestCodeText(bytes))};
 }
 
 template <char* (*Open)(const char*, const char*)>
-void Opening(benchmark::State& state, const RequestParts& parts, bool countAllocations) {
+void Opening(benchmark::State& state, const AddressParts& parts, bool countAllocations) {
     const std::uint64_t start = AllocationCount();
     for (auto _ : state) {
         char* payload = Open(parts.seed.c_str(), parts.body.c_str());
@@ -63,8 +63,8 @@ void Opening(benchmark::State& state, const RequestParts& parts, bool countAlloc
     if (countAllocations) ReportAllocations(state, start);
 }
 
-void FnoOpeningOurs(benchmark::State& state) { Opening<DecryptionAES_Export>(state, FnoRequestParts(), true); }
-void FnoOpeningOpenSsl(benchmark::State& state) { Opening<OpenSslOpen>(state, FnoRequestParts(), false); }
+void FnoOpeningOurs(benchmark::State& state) { Opening<DecryptionAES_Export>(state, FnoAddressParts(), true); }
+void FnoOpeningOpenSsl(benchmark::State& state) { Opening<OpenSslOpen>(state, FnoAddressParts(), false); }
 
 void OpeningBySizeOurs(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "DiscardStandardOutput.h"
 #include "QRCodeHelper.h"
 #include "crypto/Base64Url.h"
+#include "support/StandardOutput.h"
 
 using divovivazezo::crypto::Base64UrlDecode;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    DiscardStandardOutput();
+    static const DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 

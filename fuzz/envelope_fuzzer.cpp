@@ -9,11 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "DiscardStandardOutput.h"
 #include "QRCodeHelper.h"
 #include "crypto/Base64Url.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
+#include "support/StandardOutput.h"
 
 using divovivazezo::crypto::Base64UrlDecode;
 using divovivazezo::crypto::Base64UrlEncode;
@@ -40,7 +40,7 @@ void CheckOpeningIsBounded(const RequestKeys& keys, const std::string& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    DiscardStandardOutput();
+    static const DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 

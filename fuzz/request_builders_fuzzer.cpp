@@ -7,15 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "DiscardStandardOutput.h"
 #include "QRCodeHelper.h"
+#include "support/AddressParts.h"
 #include "support/ExpectedRequests.h"
+#include "support/StandardOutput.h"
 
 namespace {
-
-constexpr std::size_t kSeedLength = 4;
 
 bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
@@ -24,12 +24,12 @@ bool IsBodyCharacter(char c) { return IsSeedLetter(c) || (c >= '0' && c <= '9') 
 // Aborts unless `address` is the service address, `path`, a seed of four letters
 // and a body that opens under that seed to `payload` as far as its first NUL.
 void CheckAddress(const std::string& address, const std::string& path, const std::string& payload) {
-    const std::string prefix = std::string(DIVOVIVAZEZO_FUZZ_SERVICE_URL) + path;
-    if (address.compare(0, prefix.size(), prefix) != 0) std::abort();
-    const std::string requestData = address.substr(prefix.size());
-    if (requestData.size() <= kSeedLength) std::abort();
-    const std::string seed = requestData.substr(0, kSeedLength);
-    const std::string body = requestData.substr(kSeedLength);
+    const std::optional<AddressParts> parts = SplitAddress(address);
+    if (!parts || parts->base != DIVOVIVAZEZO_FUZZ_SERVICE_URL || parts->path != path || parts->body.empty()) {
+        std::abort();
+    }
+    const std::string& seed = parts->seed;
+    const std::string& body = parts->body;
     for (const char c : seed) {
         if (!IsSeedLetter(c)) std::abort();
     }
@@ -46,7 +46,7 @@ void CheckAddress(const std::string& address, const std::string& path, const std
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    DiscardStandardOutput();
+    static const DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 

@@ -11,6 +11,8 @@ declare -A groups=(
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest"
   [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
 )
+# The bindings' tests: pytest, cryptography and an offline pip install; Mono.
+groups[test]+=" python3-pytest python3-cryptography python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
 
 wanted=()
 for group in "${@:-build}"; do

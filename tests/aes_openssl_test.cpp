@@ -1,56 +1,25 @@
 // AesEncrypt in CBC and CFB (full-block feedback) against OpenSSL's AES, for
 // random keys, IVs and lengths of every key size.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstddef>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "crypto/AesEncrypt.h"
+#include "support/Bytes.h"
+#include "support/OpenSslOracle.h"
 
 using divovivazezo::crypto::AesEncrypt;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
 constexpr std::size_t kBlock = 16;
 
-Bytes RandomBytes(std::mt19937& random, std::size_t count) {
-    std::uniform_int_distribution<int> byte(0, 255);
-    Bytes bytes(count);
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(byte(random));
-    return bytes;
-}
-
-const EVP_CIPHER* OpenSslCipher(int keyLength, int mode) {
-    if (mode == AesEncrypt::CBC) {
-        return keyLength == 16 ? EVP_aes_128_cbc() : keyLength == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
-    }
-    return keyLength == 16 ? EVP_aes_128_cfb128() : keyLength == 24 ? EVP_aes_192_cfb128() : EVP_aes_256_cfb128();
-}
-
 // OpenSSL's result for the whole input in one go, without padding.
-Bytes OpenSslCrypt(bool encrypt, int keyLength, int mode, const Bytes& key, const Bytes& iv, const Bytes& input) {
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                              &EVP_CIPHER_CTX_free);
-    Bytes output(input.size() + kBlock);
-    int written = 0;
-    int finalWritten = 0;
-    if (!context ||
-        EVP_CipherInit_ex(context.get(), OpenSslCipher(keyLength, mode), nullptr, key.data(), iv.data(),
-                          encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
-        EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), static_cast<int>(input.size())) != 1 ||
-        EVP_CipherFinal_ex(context.get(), output.data() + written, &finalWritten) != 1) {
-        ADD_FAILURE() << "OpenSSL refused the operation";
-        return Bytes();
-    }
-    output.resize(static_cast<std::size_t>(written + finalWritten));
-    return output;
+Bytes OpenSslCrypt(bool encrypt, int mode, const Bytes& key, const Bytes& iv, const Bytes& input) {
+    return OpenSslAes(encrypt, mode == AesEncrypt::CBC ? OpenSslAesMode::Cbc : OpenSslAesMode::Cfb, key, iv, input);
 }
 
 // Our result for the same input, handed to one object in pieces of whole blocks
@@ -96,7 +65,7 @@ TEST(AesAgainstOpenSsl, CbcAndCfbForRandomKeysIvsAndLengths) {
                              std::to_string(keyLength) + ", trial " + std::to_string(trial) + ", " +
                              std::to_string(blocks) + " blocks");
 
-                const Bytes cipher = OpenSslCrypt(true, keyLength, mode, key, iv, plain);
+                const Bytes cipher = OpenSslCrypt(true, mode, key, iv, plain);
                 ASSERT_EQ(cipher.size(), plain.size());
                 EXPECT_EQ(OurCrypt(true, keyLength, mode, key, iv, plain, {}), cipher) << "Encrypt, one call";
                 EXPECT_EQ(OurCrypt(true, keyLength, mode, key, iv, plain, pieces), cipher) << "Encrypt, in pieces";
@@ -105,7 +74,7 @@ TEST(AesAgainstOpenSsl, CbcAndCfbForRandomKeysIvsAndLengths) {
                 // Deciphering bytes that were not made by enciphering checks the
                 // inverse cipher on its own.
                 EXPECT_EQ(OurCrypt(false, keyLength, mode, key, iv, plain, {}),
-                          OpenSslCrypt(false, keyLength, mode, key, iv, plain))
+                          OpenSslCrypt(false, mode, key, iv, plain))
                     << "Decrypt of arbitrary bytes";
             }
         }

@@ -1,5 +1,6 @@
-// AesEncrypt against published vectors (FIPS 197 Appendix C and the wide-block
-// Rijndael records of tests/data), its chaining across calls, and its misuse rules.
+// AesEncrypt against published vectors (the records of tests/data: FIPS 197
+// Appendix C and the wide-block Rijndael values), its chaining across calls, and
+// its misuse rules.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -7,33 +8,12 @@
 #include <vector>
 
 #include "crypto/AesEncrypt.h"
+#include "support/Bytes.h"
 #include "support/RijndaelVectors.h"
 
 using divovivazezo::crypto::AesEncrypt;
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes FromHex(const std::string& hex) {
-    Bytes bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string ToHex(const unsigned char* bytes, std::size_t count) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (std::size_t i = 0; i < count; ++i) {
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 15];
-    }
-    return hex;
-}
-
-std::string ToHex(const Bytes& bytes) { return ToHex(bytes.data(), bytes.size()); }
 
 // Bytes i*step + offset: distinct, easy to recognise in a failure message.
 Bytes Pattern(std::size_t count, unsigned step = 1, unsigned offset = 0) {
@@ -55,36 +35,10 @@ int ModeValue(const std::string& mode) {
 
 constexpr unsigned char kUntouched = 0xa5;
 
-TEST(AesFips197, AppendixCBothDirections) {
-    struct Case {
-        const char* key;
-        const char* cipher;
-    };
-    const Case cases[] = {
-        {"000102030405060708090a0b0c0d0e0f", "69c4e0d86a7b0430d8cdb78070b4c55a"},
-        {"000102030405060708090a0b0c0d0e0f1011121314151617", "dda97ca4864cdfe06eaf70a0ec0d7191"},
-        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "8ea2b7ca516745bfeafc49904b496089"},
-    };
-    const Bytes plain = FromHex("00112233445566778899aabbccddeeff");
-    const Bytes iv(16, 0);
-    for (const Case& c : cases) {
-        const Bytes key = FromHex(c.key);
-        SCOPED_TRACE("key " + std::string(c.key));
-        AesEncrypt aes;
-        aes.MakeKey(key.data(), iv.data(), static_cast<int>(key.size()), 16);
-        ASSERT_TRUE(aes.IsKeyed());
-        Bytes out(16);
-        aes.EncryptBlock(plain.data(), out.data());
-        EXPECT_EQ(ToHex(out), c.cipher);
-        const Bytes cipher = FromHex(c.cipher);
-        aes.DecryptBlock(cipher.data(), out.data());
-        EXPECT_EQ(ToHex(out), ToHex(plain));
-    }
-}
-
 // Every record of the vector file, both directions, through Encrypt and Decrypt
-// (one call over all of a record's blocks), in place where that is allowed, and
-// with the chain checked afterwards. Each record runs on a fresh object and on
+// (one call over all of a record's blocks), for ECB also through EncryptBlock and
+// DecryptBlock, in place where that is allowed, and with the chain checked
+// afterwards. Each record runs on a fresh object and on
 // one object that is rekeyed from record to record across every size.
 TEST(AesVectors, EveryRecordOfTheVectorFileBothDirections) {
     std::vector<RijndaelVector> vectors;
@@ -104,6 +58,15 @@ TEST(AesVectors, EveryRecordOfTheVectorFileBothDirections) {
                 EXPECT_TRUE(found) << "no record for block " << block << ", key " << key << ", " << mode;
             }
         }
+    }
+    // Among them the published values of FIPS 197 Appendix C, one per key size.
+    for (const int key : {16, 24, 32}) {
+        bool found = false;
+        for (const RijndaelVector& v : vectors) {
+            found = found || (v.blockSize == 16 && v.keySize == key && v.mode == "ECB" &&
+                              v.comment.find("FIPS 197 Appendix C") != std::string::npos);
+        }
+        EXPECT_TRUE(found) << "no FIPS 197 Appendix C record for key " << key;
     }
 
     AesEncrypt reused;
@@ -134,6 +97,19 @@ TEST(AesVectors, EveryRecordOfTheVectorFileBothDirections) {
             EXPECT_EQ(ToHex(out), ToHex(v.plaintext)) << "Decrypt";
             if (mode != AesEncrypt::ECB) {
                 EXPECT_EQ(ToHex(Chain(*aes, v.blockSize)), ToHex(lastCipherBlock)) << "chain after Decrypt";
+            }
+
+            // ECB records block by block through the single-block calls as well.
+            if (mode == AesEncrypt::ECB) {
+                Bytes blockwise(count, kUntouched);
+                for (std::size_t at = 0; at < count; at += block) {
+                    aes->EncryptBlock(v.plaintext.data() + at, blockwise.data() + at);
+                }
+                EXPECT_EQ(ToHex(blockwise), ToHex(v.ciphertext)) << "EncryptBlock";
+                for (std::size_t at = 0; at < count; at += block) {
+                    aes->DecryptBlock(v.ciphertext.data() + at, blockwise.data() + at);
+                }
+                EXPECT_EQ(ToHex(blockwise), ToHex(v.plaintext)) << "DecryptBlock";
             }
 
             // One buffer for input and output: allowed for ECB both ways and CBC enciphering.

@@ -14,7 +14,7 @@
 #include "support/ExpectedRequests.h"
 #include "support/RequestTestSupport.h"
 #ifdef DIVOVIVAZEZO_TEST_WITH_OPENSSL
-#include "support/OpenSslEnvelope.h"
+#include "support/OpenSslOracle.h"
 #endif
 
 namespace {
@@ -70,7 +70,7 @@ TEST(CBuilders, MakeTheAddressesOfTheCxxBuildersThatOpenWithTheExportAndWithOpen
         for (const char c : parts->seed) EXPECT_TRUE(IsSeedLetter(c)) << parts->seed;
         EXPECT_EQ(OpenWithExport(parts->seed, parts->body), row.payload);
 #ifdef DIVOVIVAZEZO_TEST_WITH_OPENSSL
-        EXPECT_EQ(OpenSslOpen(parts->seed, parts->body), row.payload);
+        EXPECT_EQ(OpenSslOpenPayload(parts->seed, parts->body), row.payload);
 #endif
     }
 }

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,25 +40,6 @@ std::chrono::milliseconds RunTime() {
     const long milliseconds = setting != nullptr ? std::strtol(setting, nullptr, 10) : 0;
     return std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 2000);
 }
-
-// Drops everything written to std::cout while it lives. The buffer keeps no state,
-// so the damaged-padding messages of many threads may reach it at once.
-class DiscardedStdout {
-public:
-    DiscardedStdout() : previous_(std::cout.rdbuf(&discard_)) {}
-    ~DiscardedStdout() { std::cout.rdbuf(previous_); }
-    DiscardedStdout(const DiscardedStdout&) = delete;
-    DiscardedStdout& operator=(const DiscardedStdout&) = delete;
-
-private:
-    class Discard : public std::streambuf {
-    protected:
-        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-        std::streamsize xsputn(const char* /*bytes*/, std::streamsize count) override { return count; }
-    };
-    Discard discard_;
-    std::streambuf* previous_;
-};
 
 // An envelope whose padding opens damaged: the last cipher block of a 16-byte
 // payload is pure padding, and changing the block before it changes one of

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ TEST(RequestKeys, KeyAndIvAreCutFromTheSeedsDigestText) {
     EXPECT_FALSE(RequestKeysForSeed("").Usable());
 }
 
-TEST(Envelope, BodyLengthAndPaddingCharactersFollowThePayloadLength) {
+// Body length, its "=" characters and the padding bytes inside, around the block
+// boundaries.
+TEST(Envelope, BodyLengthAndPaddingFollowThePayloadLength) {
     struct Row {
         std::size_t payloadBytes;
         std::size_t bodyCharacters;
@@ -81,13 +84,13 @@ TEST(Envelope, BodyLengthAndPaddingCharactersFollowThePayloadLength) {
         EXPECT_EQ(body.substr(body.size() - ending.size()), ending);
         EXPECT_NE(body[body.size() - ending.size() - 1], '=');
         EXPECT_EQ(OpenWithExport(kSeed, body), payload);
+        // PKCS#7: 1 to 16 bytes of their own count, a whole block after a full one.
+        const std::vector<unsigned char> plain = Decipher(body);
+        const std::size_t padding = 16 - row.payloadBytes % 16;
+        ASSERT_EQ(plain.size(), row.payloadBytes + padding);
+        EXPECT_EQ(std::vector<unsigned char>(plain.end() - static_cast<std::ptrdiff_t>(padding), plain.end()),
+                  std::vector<unsigned char>(padding, static_cast<unsigned char>(padding)));
     }
-}
-
-TEST(Envelope, PaddingFillsAWholeBlockAfterAFullOne) {
-    const std::vector<unsigned char> plain = Decipher(Seal(std::string(16, 'x')));
-    ASSERT_EQ(plain.size(), 32u);
-    EXPECT_EQ(std::vector<unsigned char>(plain.begin() + 16, plain.end()), std::vector<unsigned char>(16, 16));
 }
 
 TEST(Envelope, SealingIsDeterministicForOneSeedAndDiffersBetweenSeeds) {
@@ -152,7 +155,7 @@ TEST(EnvelopePadding, TheCheckDecidesWhatIsReturnedAndWhenTheMessageIsWritten) {
         {
             CapturedStdout out;
             opened = OpenWithExport(kSeed, body);
-            written = out.text();
+            written = out.Text();
         }
         EXPECT_EQ(opened, row.payload);
         EXPECT_EQ(written, row.message ? DamagedPaddingLine() : "");
@@ -181,7 +184,7 @@ TEST(EnvelopeOpening, EdgeInputsGiveDefinedAnswers) {
         SCOPED_TRACE(row.name);
         CapturedStdout out;
         EXPECT_EQ(OpenWithExport(row.seed, row.body), "");
-        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(out.Text(), "");
     }
 }
 

@@ -8,25 +8,12 @@
 #include <vector>
 
 #include "crypto/Sha256.h"
+#include "support/Bytes.h"
 
 using divovivazezo::crypto::Sha256;
 using divovivazezo::crypto::Sha256Base64Url;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-std::string ToHex(const Bytes& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (const std::uint8_t b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
-}
 
 // Each message goes to a fresh object and, in turn, to one shared object: a
 // digest must not depend on what the object computed before. The output vector

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The bindings' leak check, not part of the test run: 100 000 calls through the
+# Python binding and through the .NET one (Mono), each against the library of a
+# build tree, failing when the resident size grows with the calls. The Python run
+# is repeated with one buffer per round left unreleased, which must fail: it shows
+# that the measure sees a leak.
+# Usage: bindings/leak-check.sh [BUILD-DIR] [CALLS]; default build/gcc, 100000.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/gcc}" && pwd)
+calls=${2:-100000}
+library=$(readlink -f "$build/libDIvOvivaZezo.so.1")
+python=$(grep '^DIVOVIVAZEZO_TEST_PYTHON:' "$build/CMakeCache.txt" | cut -d= -f2)
+
+DIVOVIVAZEZO_LIBRARY=$library "${python:-python3}" "$root/bindings/python/leak-check.py" "$calls"
+if DIVOVIVAZEZO_LIBRARY=$library "${python:-python3}" "$root/bindings/python/leak-check.py" "$calls" --control; then
+  echo "leak-check.sh: the control leaked and was not noticed: the measure is blind" >&2
+  exit 1
+fi
+mono "$build/bindings/dotnet/ShortCodeTests.exe" "$library" --leak-check "$calls"
+echo "leak-check.sh: no growth"
