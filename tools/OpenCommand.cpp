@@ -1,18 +1,44 @@
 #include "OpenCommand.h"
 
-#include <iostream>
+#include <divovivazezo.h>
 
-#include "EnvelopeOpening.h"
-#include "IdentifyCodeCheck.h"
+#include <iostream>
+#include <memory>
+
 #include "Messages.h"
 #include "OperandText.h"
-#include "PayloadLayout.h"
-#include "RequestParts.h"
 #include "ToolError.h"
 
 namespace {
 
-const char* BackendName(Backend backend) { return backend == Backend::Bitanswer ? "Bitanswer" : "FNO"; }
+struct FreeRequest {
+    void operator()(dvz_request* request) const { dvz_request_free(request); }
+};
+using OpenedRequest = std::unique_ptr<dvz_request, FreeRequest>;
+
+// The path of an address as given, for a message about it.
+std::string PathOf(const std::string& address) {
+    const std::size_t scheme = address.find("://");
+    const std::size_t start = address.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (start == std::string::npos) return {};
+    const std::size_t end = address.find_first_of("?#", start);
+    return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string RefusalMessage(dvz_status status, const std::string& text) {
+    std::string message = std::string("cannot open the request: ") + dvz_status_text(status);
+    if (status == DVZ_E_PATH) message += " (the path is \"" + PathOf(text) + "\")";
+    return message;
+}
+
+std::string DescribeRequest(const dvz_request* request) {
+    const std::string backend = dvz_request_backend(request) == DVZ_BITANSWER ? "Bitanswer" : "FNO";
+    switch (dvz_request_kind(request)) {
+        case DVZ_ACTIVATION: return backend + " activation request";
+        case DVZ_RETURN: return backend + " return request";
+        default: return "bare request data (no path names its kind) holding a " + backend + " payload";
+    }
+}
 
 }  // namespace
 
@@ -24,31 +50,16 @@ void RunOpen(const ToolOptions& options) {
         throw Failure("the text holds a line end at offset " + std::to_string(lineEnd) +
                       ": give one address or request data");
     }
-    const RequestParts parts = SplitRequest(text);
-    Report(DescribeRequest(parts) + ", seed \"" + parts.seed + "\"");
 
-    const OpenedEnvelope opened = OpenEnvelope(parts.seed, parts.body);
-    const std::string doesNotOpen = "the envelope does not open with the seed \"" + parts.seed +
-                                    "\": the request data is damaged or incomplete";
-    // An envelope that the builders sealed never opens to the empty text; the
-    // library opens a damaged padding to it (and says so on std::cout).
-    if (opened.payload.empty() || !opened.libraryOutput.empty()) throw Failure(doesNotOpen);
+    dvz_request* opened = nullptr;
+    const dvz_status status = dvz_open(text.c_str(), &opened);
+    const OpenedRequest request(opened);
+    if (status != DVZ_OK) throw Failure(RefusalMessage(status, text));
 
-    // A wrong seed or a changed body mostly deciphers to noise that passes the
-    // padding check; a body changed in its middle leaves a payload whose
-    // identifyCode no longer fits its request text.
-    const std::optional<PayloadReading> reading = ReadPayload(opened.payload);
-    if (!reading) throw Failure(doesNotOpen);
-    const std::string expected = ExpectedIdentifyCode(reading->requestText);
-    if (reading->identifyCode != expected) {
-        throw Failure("the payload is damaged: its identifyCode " + reading->identifyCode +
-                      " is not the one of its request text (" + expected + ")");
-    }
-    if (parts.backend != Backend::Unknown && parts.backend != reading->backend) {
-        Report(std::string("warning: the path names ") + BackendName(parts.backend) + ", but the payload is " +
-               BackendName(reading->backend) + "'s");
-    }
-    Report("identifyCode " + expected + " fits the request text");
+    Report(DescribeRequest(request.get()) + ", seed \"" + dvz_request_seed(request.get()) + "\"");
+    Report(std::string("identifyCode ") + dvz_request_field(request.get(), DVZ_FIELD_IDENTIFY_CODE) +
+           " fits the request text");
     // A payload holds whatever the request held, escape sequences too.
-    std::cout << (StandardOutputIsTerminal() ? Escaped(opened.payload) : opened.payload) << '\n';
+    const std::string payload = dvz_request_payload(request.get());
+    std::cout << (StandardOutputIsTerminal() ? Escaped(payload) : payload) << '\n';
 }

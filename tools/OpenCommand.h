@@ -5,7 +5,7 @@
 #include "ToolOptions.h"
 
 // Prints the payload on standard output and what the request is on standard
-// error; throws a Failure when the envelope does not open.
+// error; throws a Failure naming the cause when the library refuses the request.
 void RunOpen(const ToolOptions& options);
 
 #endif  // SHORTCODE_OPENCOMMAND_H

@@ -68,34 +68,45 @@ empty_requests() {
   expect_refusal 1 "the request text is empty" bitanswer --return -
   expect_refusal 1 "the request code is empty" fno --request-code "" --license-code L --machine-id M --product-name P
   expect_refusal 1 "the licence code is empty, and an activation needs one" fno --request-code RC --license-code "" --machine-id M --product-name P
+  # A payload that could be read two ways is refused when built, not only when opened.
+  expect_refusal 1 "can be read more than one way" fno --request-code RC --license-code L --machine-id 'm","productName": "x' --product-name P
 }
 
+# open names the real cause of each refusal, in the library's words.
 unopenable() {
   local address data seed body
-  expect_refusal 1 "has no \"request=\" query value" open "https://shortcode.example.com/Activation/linuxActive?req=AbCd"
-  expect_refusal 1 "too short" open "https://shortcode.example.com/Activation/linuxActive?request=AbCd"
-  expect_refusal 1 "does not open" open "AbCdAAAA"
+  local no_data="cannot open the request: the text holds no request data"
+  local no_open="cannot open the request: the envelope does not open"
+  local damaged="cannot open the request: the identifyCode does not fit the request text"
+  local path="cannot open the request: the address path is not a request path, or names the other back end"
+  expect_refusal 1 "$no_data" open "https://shortcode.example.com/Activation/linuxActive?req=AbCd"
+  expect_refusal 1 "$no_data" open "https://shortcode.example.com/Activation/linuxActive?request=AbCd"
+  expect_refusal 1 "$no_data" open "AbCdAAAA"
 
   # "requestInfo:padding,identifyCode:N" leaves 2 to 6 bytes of padding; changing
-  # the last byte of the cipher block before the last breaks it, so the library
-  # writes its message to std::cout, which must not reach standard output.
+  # the last byte of the cipher block before the last breaks it.
   run_tool bitanswer "padding"
   address=$OUT
   data=$(request_data "$address")
   seed=${data:0:4}
   body=${data:4}
-  expect_refusal 1 "does not open" open "${address%%request=*}request=$seed$(flip_byte "$body" 31)"
-  # A wrong seed deciphers to noise.
-  expect_refusal 1 "does not open" open "$([ "$seed" = ZZZZ ] && echo YYYY || echo ZZZZ)$body"
+  expect_refusal 1 "$no_open" open "${address%%request=*}request=$seed$(flip_byte "$body" 31)"
+  expect_refusal 1 "$no_data" open "${address}&request=$data"
+  # A Bitanswer payload under an FNO path, and a path that is none of the four.
+  expect_refusal 1 "$path (the path is \"/Activation/FnoActive\")" open "${address/linuxActive/FnoActive}"
+  expect_refusal 1 "$path (the path is \"/elsewhere\")" open "https://shortcode.example.com/elsewhere?request=$data"
+  # A wrong seed deciphers to noise: mostly a broken padding, rarely a payload of
+  # neither layout.
+  expect_refusal 1 "cannot open the request: " open "$([ "$seed" = ZZZZ ] && echo YYYY || echo ZZZZ)$body"
+  [[ "$ERR" == *"$no_open"* || "$ERR" == *"neither the Bitanswer nor the FNO layout"* ]] || fail "wrong seed: [$ERR]"
   # A change in the middle garbles one block of the request text. Mostly the
-  # payload keeps its layout and only its identifyCode tells; a garbled block
-  # that holds a NUL byte cuts the payload short instead.
+  # payload keeps its layout and only its identifyCode tells.
   run_tool bitanswer "a request text long enough to span three cipher blocks"
   data=$(request_data "$OUT")
   local offset caught=0
   for offset in 16 20 24 28; do
-    expect_refusal 1 "damaged" open "${data:0:4}$(flip_byte "${data:4}" $offset)"
-    [[ "$ERR" == *"the payload is damaged: its identifyCode"* ]] && caught=$((caught + 1))
+    expect_refusal 1 "cannot open the request: " open "${data:0:4}$(flip_byte "${data:4}" $offset)"
+    [[ "$ERR" == *"$damaged"* ]] && caught=$((caught + 1))
   done
   [ $caught -gt 0 ] || fail "no changed body was caught by its identifyCode"
 }
@@ -178,8 +189,9 @@ messages() {
   expect_refusal 1 "the request text holds a NUL byte at offset 1: is it UTF-16?" --input "$WORK/utf16.txt" bitanswer -
   expect_refusal 1 "the address holds a NUL byte at offset 1" --input "$WORK/utf16.txt" open -
   expect_refusal 1 "line end at offset ${#data}: give one address" --input "$WORK/two-addresses.txt" open -
-  expect_refusal 1 "holds \"x\" after its padding" open "${data}x"
-  expect_refusal 1 "holds \"A==\" after its padding" open "${data%%=*}=A=="
+  # Characters after the padding.
+  expect_refusal 1 "the text holds no request data" open "${data}x"
+  expect_refusal 1 "the text holds no request data" open "${data%%=*}=A=="
   expect_refusal 2 "--png and --svg name the same file 'code'" bitanswer --png code --svg code REQ
   expect_refusal 2 "--qr draws on standard output, which the image '-' takes" bitanswer --qr --png - REQ
   expect_refusal 2 "--png and --svg name the same file '-'" --svg - bitanswer --png - REQ

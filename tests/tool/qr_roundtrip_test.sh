@@ -71,6 +71,11 @@ fno_png() {
   expect_address "$OUT" /Activation/FnoReturn
   expect_equal "$(read_qr "$WORK/code.png")" "$OUT" "PNG of an FNO return request"
   expect_opens "$OUT" "{\"requestCode\": \"RC9\",\"licenseCode\": \"\",\"identifyCode\": \"$(identify_code RC9)\",\"machineId\": \"M\",\"productName\": \"P\"}" "FNO return request"
+
+  # Values that hold the layout's own separator open too.
+  run_tool --no-qr fno --request-code 'R",' --license-code L --machine-id m --product-name p
+  expect_equal "$RC" 0 "fno with \", in its values ($ERR)"
+  expect_opens "$OUT" "{\"requestCode\": \"R\",\",\"licenseCode\": \"L\",\"identifyCode\": \"$(identify_code 'R",L')\",\"machineId\": \"m\",\"productName\": \"p\"}" "FNO activation request"
 }
 
 svg() {
@@ -247,7 +252,7 @@ untrusted_bytes() {
   expect_contains "$(cat "$WORK/terminal.txt")" "requestInfo:$escaped,identifyCode:" "payload on a terminal"
   ! grep -q $'\e' "$WORK/terminal.txt" || fail "an escape byte reached the terminal"
   run_tool open $'https://h/\e]0;PWNED\a/x?request='"$data"
-  expect_contains "$ERR" 'unknown path "/\x1b]0;PWNED\x07/x"' "the path on standard error"
+  expect_contains "$ERR" 'the path is "/\x1b]0;PWNED\x07/x"' "the path on standard error"
   ! grep -q $'\e' "$WORK/stderr" || fail "an escape byte reached standard error"
 }
 

@@ -9,7 +9,7 @@ if(NOT EXISTS ${DIVOVIVAZEZO_GOOGLETEST_SOURCE}/CMakeLists.txt)
                       "install the googletest package (scripts/install-deps.sh test).")
 endif()
 set(INSTALL_GTEST OFF CACHE BOOL "GoogleTest is built for the tests only")
-add_subdirectory(${DIVOVIVAZEZO_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+add_subdirectory(${DIVOVIVAZEZO_GOOGLETEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # Wine's 64-bit loader and server: Debian's wine64 package keeps them in
 # /usr/lib/wine, the wine package adds launchers on the PATH.
@@ -35,10 +35,10 @@ list(REMOVE_DUPLICATES _divovivazezo_runtime_dirs)
 list(JOIN _divovivazezo_runtime_dirs ";" DIVOVIVAZEZO_RUNTIME_DIRS)
 
 # wine.sh runs a program of this build under Wine, in the build's own prefix.
-set(DIVOVIVAZEZO_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(DIVOVIVAZEZO_WINEPREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/wine.sh.in _divovivazezo_wine_script)
 string(CONFIGURE "${_divovivazezo_wine_script}" _divovivazezo_wine_script @ONLY)
-set(DIVOVIVAZEZO_WINE_SCRIPT ${CMAKE_BINARY_DIR}/wine.sh)
+set(DIVOVIVAZEZO_WINE_SCRIPT ${PROJECT_BINARY_DIR}/wine.sh)
 file(GENERATE OUTPUT ${DIVOVIVAZEZO_WINE_SCRIPT} CONTENT "${_divovivazezo_wine_script}")
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${DIVOVIVAZEZO_WINE_SCRIPT} run)
 
@@ -48,7 +48,7 @@ set(DIVOVIVAZEZO_TEST_DATA_DIR Z:${CMAKE_CURRENT_SOURCE_DIR}/data)
 
 # Each CTest run makes the prefix afresh before its first test and removes it
 # after its last, so that no test depends on the machine's home folder or on an
-# earlier run.
+# earlier run. (CTest reads CTestCustom.cmake at the top of the build tree.)
 file(WRITE ${CMAKE_BINARY_DIR}/CTestCustom.cmake
   "set(CTEST_CUSTOM_PRE_TEST \"sh ${DIVOVIVAZEZO_WINE_SCRIPT} create-prefix\")\n"
   "set(CTEST_CUSTOM_POST_TEST \"sh ${DIVOVIVAZEZO_WINE_SCRIPT} remove-prefix\")\n")
