@@ -2,7 +2,7 @@
 // test. Requests are also sealed here with System.Security.Cryptography, from the
 // documented wire format, as an oracle independent of the library.
 //
-// Usage: ShortCodeTests.exe EXPECTED-LIBRARY-PATH [--leak-check CALLS]
+// Usage: ShortCodeTests.exe EXPECTED-LIBRARY-PATH [--leak-check CALLS [--control]]
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -25,10 +25,11 @@ internal static class ShortCodeTests
 
     private static int Main(string[] args)
     {
-        if (args.Length == 3 && args[1] == "--leak-check") return LeakCheck(int.Parse(args[2]));
+        if (args.Length >= 3 && args[1] == "--leak-check")
+            return LeakCheck(int.Parse(args[2]), args.Length == 4 && args[3] == "--control");
         if (args.Length != 1)
         {
-            Console.Error.WriteLine("usage: ShortCodeTests.exe EXPECTED-LIBRARY-PATH [--leak-check CALLS]");
+            Console.Error.WriteLine("usage: ShortCodeTests.exe EXPECTED-LIBRARY-PATH [--leak-check CALLS [--control]]");
             return 2;
         }
         Case("the library under test is the one loaded", () => LoadedLibrary(args[0]));
@@ -337,7 +338,8 @@ internal static class ShortCodeTests
     }
 
     // Every call path, many times over; the resident size must not grow with the calls.
-    private static int LeakCheck(int calls)
+    // The control leaks an address's worth of native memory per round, which must show.
+    private static int LeakCheck(int calls, bool control)
     {
         string fno = ShortCode.FnoAddress("RC", "LC", "m", "p");
         Action round = () => {
@@ -357,6 +359,7 @@ internal static class ShortCodeTests
             catch (ShortCodeException)
             {
             }
+            if (control) System.Runtime.InteropServices.Marshal.AllocHGlobal(160);
         };
         const int callsPerRound = 5;
         for (int i = 0; i < calls / callsPerRound / 10; ++i) round();
@@ -367,9 +370,9 @@ internal static class ShortCodeTests
         GC.Collect();
         GC.WaitForPendingFinalizers();
         long after = ResidentKiB();
-        Console.WriteLine("leak check: " + calls + " calls, resident " + before + " KiB before, " + after +
+        Console.WriteLine("leak check" + (control ? " (control)" : "") + ": " + calls + " calls, resident " + before + " KiB before, " + after +
                           " KiB after, growth " + (after - before) + " KiB");
-        return after - before < 4096 ? 0 : 1;
+        return after - before < 2048 ? 0 : 1;
     }
 
     private static long ResidentKiB()
