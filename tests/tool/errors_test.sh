@@ -68,6 +68,8 @@ empty_requests() {
   expect_refusal 1 "the request text is empty" bitanswer --return -
   expect_refusal 1 "the request code is empty" fno --request-code "" --license-code L --machine-id M --product-name P
   expect_refusal 1 "the licence code is empty, and an activation needs one" fno --request-code RC --license-code "" --machine-id M --product-name P
+  # A payload that could be read two ways is refused when built, not only when opened.
+  expect_refusal 1 "can be read more than one way" fno --request-code RC --license-code L --machine-id 'm","productName": "x' --product-name P
 }
 
 # open names the real cause of each refusal, in the library's words.
