@@ -1,20 +1,12 @@
 #!/usr/bin/env bash
-<<<<<<< HEAD
-# Builds the benchmark (Release) and runs it twice: the library on its hardware
-# paths (AES-NI, SHA extensions where the CPU has them) beside OpenSSL as it
-# comes; then the library's portable code (DIVOVIVAZEZO_CPU=generic) beside
-# OpenSSL with AES-NI and SSSE3 masked through OPENSSL_ia32cap, so that OpenSSL
-# runs its own table-driven AES. Prints, as a Markdown table, each of the
-# library's times as a ratio to OpenSSL's in the same run (below 1: the library
-# is faster), and how the cost of an opening grows from a 1 KiB to a 1 MiB payload.
-=======
-# Builds the benchmark (preset bench, in build/bench) and runs it twice: with OpenSSL as it comes
-# (AES-NI where the CPU has it), and with AES-NI and SSSE3 masked through
-# OPENSSL_ia32cap, so that OpenSSL runs its own table-driven AES like this
-# library. Prints, as a Markdown table, each of the library's times as a ratio
-# to OpenSSL's in the same run (below 1: the library is faster), and how the
-# cost of an opening grows from a 1 KiB to a 1 MiB payload.
->>>>>>> main
+# Builds the benchmark (preset bench, in build/bench) and runs it twice: the
+# library on its hardware paths (AES-NI, SHA extensions where the CPU has them)
+# beside OpenSSL as it comes; then the library's portable code
+# (DIVOVIVAZEZO_CPU=generic) beside OpenSSL with AES-NI and SSSE3 masked through
+# OPENSSL_ia32cap, so that OpenSSL runs its own table-driven AES. Prints, as a
+# Markdown table, each of the library's times as a ratio to OpenSSL's in the same
+# run (below 1: the library is faster), and how the cost of an opening grows from
+# a 1 KiB to a 1 MiB payload.
 #
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=cbc]
 # Environment: BENCH_REPETITIONS (default 5).
