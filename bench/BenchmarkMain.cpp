@@ -1,5 +1,7 @@
 // Checks that the OpenSSL counterparts do the library's work, records which CPU
-// features OpenSSL uses (OPENSSL_ia32cap masks some), then runs the benchmarks.
+// features OpenSSL uses (OPENSSL_ia32cap masks some) and which paths the library
+// runs (DIVOVIVAZEZO_CPU=generic asks for the portable code), then runs the
+// benchmarks.
 #include <benchmark/benchmark.h>
 #include <openssl/crypto.h>
 
@@ -10,6 +12,7 @@
 #include "BenchmarkData.h"
 #include "OpenSslRequest.h"
 #include "QRCodeHelper.h"
+#include "crypto/CryptoPaths.h"
 #include "crypto/Sha256.h"
 
 using divovivazezo::crypto::Sha256Base64Url;
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     }
     benchmark::AddCustomContext("openssl_version", OpenSSL_version(OPENSSL_VERSION));
     benchmark::AddCustomContext("openssl_cpu_settings", OPENSSL_info(OPENSSL_INFO_CPU_SETTINGS));
+    const divovivazezo::crypto::CryptoPaths paths = divovivazezo::crypto::ChosenCryptoPaths();
+    benchmark::AddCustomContext("divovivazezo_paths", std::string("aes=") + (paths.aesNi ? "aesni" : "portable") +
+                                                          " sha256=" + (paths.shaNi ? "shani" : "portable"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

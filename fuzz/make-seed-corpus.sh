@@ -105,3 +105,13 @@ put $t fno-payload-bare "$fno_fitting" '\x04\x01'
 put $t fno-ambiguous-product '{"requestCode": "RQ-0001","licenseCode": "LC-7788","identifyCode": "585147154",' \
   '"machineId": "PC","productName": "x","productName": "y"}' '\x03\x01'
 put $t bitanswer-key-in-text 'requestInfo:a,identifyCode:1,identifyCode:' '\x01\x01'
+
+# crypto_paths_fuzzer: key, IV, message, then a split (in 8-byte steps), the mode
+# (0 ECB, 1 CBC, 2 CFB, 3 another value) and the key size (0, 1, 2: 16, 24, 32).
+t=crypto_paths_fuzzer
+blocks=$(head -c 200 /dev/zero | tr '\0' 'm')
+put $t cbc-128-split 'sixteen byte key' 'initial vector 1' "$blocks" '\x06\x01\x00'
+put $t cfb-192-split 'twenty-four bytes of key' 'initial vector 2' "$blocks" '\x0a\x02\x01'
+put $t ecb-256-whole 'a key of thirty-two bytes, right' 'initial vector 3' "$blocks" '\x00\x00\x02'
+put $t other-mode-odd-split 'sixteen byte key' 'initial vector 4' "$blocks" '\x03\x03\x00'
+put $t short-message 'sixteen byte key' 'initial vector 5' 'abc' '\x00\x01\x00'

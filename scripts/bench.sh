@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the benchmark (preset bench, in build/bench) and runs it twice: with OpenSSL as it comes
-# (AES-NI where the CPU has it), and with AES-NI and SSSE3 masked through
-# OPENSSL_ia32cap, so that OpenSSL runs its own table-driven AES like this
-# library. Prints, as a Markdown table, each of the library's times as a ratio
-# to OpenSSL's in the same run (below 1: the library is faster), and how the
-# cost of an opening grows from a 1 KiB to a 1 MiB payload.
+# Builds the benchmark (preset bench, in build/bench) and runs it twice: the
+# library on its hardware paths (AES-NI, SHA extensions where the CPU has them)
+# beside OpenSSL as it comes; then the library's portable code
+# (DIVOVIVAZEZO_CPU=generic) beside OpenSSL with AES-NI and SSSE3 masked through
+# OPENSSL_ia32cap, so that OpenSSL runs its own table-driven AES. Prints, as a
+# Markdown table, each of the library's times as a ratio to OpenSSL's in the same
+# run (below 1: the library is faster), and how the cost of an opening grows from
+# a 1 KiB to a 1 MiB payload.
 #
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=cbc]
 # Environment: BENCH_REPETITIONS (default 5).
@@ -29,7 +31,7 @@ run() {
   local name=$1
   shift
   echo "running the benchmark ($name)..." >&2
-  if ! env -u OPENSSL_ia32cap "$@" "$BENCH" --benchmark_repetitions="$REPETITIONS" \
+  if ! env -u OPENSSL_ia32cap -u DIVOVIVAZEZO_CPU "$@" "$BENCH" --benchmark_repetitions="$REPETITIONS" \
     --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.2 --benchmark_out="$OUT/$name.json" --benchmark_out_format=json \
     "${BENCH_ARGS[@]}" >"$OUT/$name.log" 2>&1; then
@@ -44,6 +46,11 @@ capability_word() {
 }
 
 bit() { echo $(((${1} >> ${2}) & 1)); }
+
+# The library's paths in that run: "aes=aesni|portable sha256=shani|portable".
+library_paths() {
+  sed -n 's/.*"divovivazezo_paths": "\([^"]*\)".*/\1/p' "$OUT/$1.json"
+}
 
 # medians NAME: "benchmark-name nanoseconds" per line.
 medians() {
@@ -62,7 +69,7 @@ medians() {
 BENCH_ARGS=("$@")
 "$BENCH" --benchmark_list_tests "${BENCH_ARGS[@]}" >"$OUT/order.txt"
 run plain
-run masked OPENSSL_ia32cap="$MASK"
+run masked OPENSSL_ia32cap="$MASK" DIVOVIVAZEZO_CPU=generic
 
 plain_word=$(capability_word plain)
 masked_word=$(capability_word masked)
@@ -70,6 +77,11 @@ if [ -z "$masked_word" ] || [ "$(bit "$masked_word" $AESNI_BIT)" != 0 ] || [ "$(
   echo "bench.sh: OPENSSL_ia32cap=$MASK did not mask AES-NI and SSSE3 (OpenSSL reports ${masked_word:-nothing})" >&2
   exit 1
 fi
+if [ "$(library_paths masked)" != "aes=portable sha256=portable" ]; then
+  echo "bench.sh: DIVOVIVAZEZO_CPU=generic did not give the portable paths ($(library_paths masked))" >&2
+  exit 1
+fi
+echo "Library paths as it comes: $(library_paths plain); with DIVOVIVAZEZO_CPU=generic: $(library_paths masked)"
 echo "OpenSSL capability word as it comes: $plain_word (AES-NI $(bit "$plain_word" $AESNI_BIT), SSSE3 $(bit "$plain_word" $SSSE3_BIT))"
 echo "OpenSSL capability word masked:      $masked_word (AES-NI 0, SSSE3 0), OPENSSL_ia32cap=$MASK"
 echo
@@ -88,7 +100,7 @@ awk '
   END {
     print "Times are medians of " reps " repetitions; a ratio is ours / OpenSSL within one run."
     print ""
-    print "| Case | Ours | OpenSSL as it comes | Ratio | Ours | OpenSSL, AES-NI and SSSE3 masked | Ratio |"
+    print "| Case | Ours, hardware paths | OpenSSL as it comes | Ratio | Ours, portable | OpenSSL, AES-NI and SSSE3 masked | Ratio |"
     print "|---|---:|---:|---:|---:|---:|---:|"
     for (i = 1; i <= n; i++) {
       k = order[i]

@@ -140,6 +140,24 @@ TEST(Base64Url, RoundTripOfAnyBytes) {
     EXPECT_EQ(Base64UrlDecode(Encode(everyByte)), everyByte);
 }
 
+// A character outside the alphabet at any place of a long text ends the decoding
+// there, whole groups or not: the bytes are those of the text before it.
+TEST(Base64Url, StopsAtAnyPlaceOfALongText) {
+    std::string bytes;
+    for (int i = 0; i < 60; ++i) bytes += static_cast<char>(i * 37 + 11);
+    const std::string text = Encode(bytes);
+    for (const char stop : {'=', '+', '/', ' ', '\0', '.', '\x80', '\xff'}) {
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            std::string stopped = text;
+            stopped.insert(at, 1, stop);
+            const std::size_t remainder = at % 4;
+            const std::size_t decoded = at / 4 * 3 + (remainder == 0 ? 0 : remainder - 1);
+            EXPECT_EQ(Printable(Base64UrlDecode(stopped)), Printable(bytes.substr(0, decoded)))
+                << "stop " << Printable(std::string(1, stop)) << " at " << at;
+        }
+    }
+}
+
 TEST(Base64Url, ToUrlSafe) {
     struct Case {
         std::string text;

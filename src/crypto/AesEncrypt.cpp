@@ -5,6 +5,7 @@
 
 #include "crypto/AesTables.h"
 #include "crypto/ByteOrder.h"
+#include "crypto/CryptoPaths.h"
 
 namespace divovivazezo::crypto {
 namespace {
@@ -167,6 +168,12 @@ void AesEncrypt::MakeKey(const unsigned char* key, const unsigned char* iv, int 
     const int nk = keyLength_ / 4;
     const int nb = blockSize_ / 4;
     rounds_ = std::max(nk, nb) + 6;
+    hardware_ = blockSize_ == 16 && ChosenCryptoPaths().aesNi;
+    if (hardware_) {
+        AesNiExpandKey(key, keyLength_, &hardwareKeys_);
+        keyInitialized_ = true;
+        return;
+    }
     for (int r = 0; r <= rounds_; ++r) {
         std::fill_n(encryptRoundKeys_[r], nb, 0u);
         std::fill_n(decryptRoundKeys_[r], nb, 0u);
@@ -204,7 +211,9 @@ void AesEncrypt::MakeKey(const unsigned char* key, const unsigned char* iv, int 
 
 void AesEncrypt::EncryptBlock(const unsigned char* in, unsigned char* out) {
     if (!keyInitialized_) return;
-    if (blockSize_ == 16) {
+    if (hardware_) {
+        AesNiEncrypt(hardwareKeys_, ECB, chain_, in, out, 1);
+    } else if (blockSize_ == 16) {
         EncryptBlock16(in, out);
     } else {
         EncryptBlockWide(in, out);
@@ -213,7 +222,9 @@ void AesEncrypt::EncryptBlock(const unsigned char* in, unsigned char* out) {
 
 void AesEncrypt::DecryptBlock(const unsigned char* in, unsigned char* out) {
     if (!keyInitialized_) return;
-    if (blockSize_ == 16) {
+    if (hardware_) {
+        AesNiDecrypt(hardwareKeys_, ECB, chain_, in, out, 1);
+    } else if (blockSize_ == 16) {
         DecryptBlock16(in, out);
     } else {
         DecryptBlockWide(in, out);
@@ -270,6 +281,10 @@ void AesEncrypt::Encrypt(const unsigned char* in, unsigned char* out, std::size_
     if (!keyInitialized_ || in == nullptr || out == nullptr || count == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(blockSize_);
     if (count % bytes != 0) return;
+    if (hardware_) {
+        AesNiEncrypt(hardwareKeys_, mode, chain_, in, out, count / 16);
+        return;
+    }
     if (blockSize_ == 16 && mode == CBC) {
         EncryptCbc16(encryptRoundKeys_, rounds_, chain_, in, out, count / 16);
         return;
@@ -297,6 +312,10 @@ void AesEncrypt::Decrypt(const unsigned char* in, unsigned char* out, std::size_
     if (!keyInitialized_ || in == nullptr || out == nullptr || count == 0) return;
     const std::size_t bytes = static_cast<std::size_t>(blockSize_);
     if (count % bytes != 0) return;
+    if (hardware_) {
+        AesNiDecrypt(hardwareKeys_, mode, chain_, in, out, count / 16);
+        return;
+    }
     if (blockSize_ == 16 && mode == CBC) {
         DecryptCbc16(decryptRoundKeys_, rounds_, chain_, in, out, count / 16);
         return;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/AesNi.h"
+
 namespace divovivazezo::crypto {
 
 // Misuse is answered by doing nothing: an invalid MakeKey leaves the object as it
@@ -42,6 +44,8 @@ public:
     const unsigned char* Chain() const { return chain_; }
     const unsigned char* InitialChain() const { return initialChain_; }
     bool IsKeyed() const { return keyInitialized_; }
+    // Whether the last MakeKey chose the AES instructions (see CryptoPaths.h).
+    bool UsesAesNi() const { return hardware_; }
 
 private:
     void EncryptBlock16(const unsigned char* in, unsigned char* out) const;
@@ -60,6 +64,10 @@ private:
     std::uint32_t keyWords_[kMaxWords];
     std::uint32_t nextState_[kMaxWords];
     std::uint32_t state_[kMaxWords];
+    // Keyed for the AES instructions (16-byte blocks, where ChosenCryptoPaths() has
+    // them): then hardwareKeys_ holds the schedule and the tables are not used.
+    bool hardware_ = false;
+    AesNiKeys hardwareKeys_{};
 };
 
 }  // namespace divovivazezo::crypto

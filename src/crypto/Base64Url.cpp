@@ -12,7 +12,6 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 constexpr std::size_t kAlphabetSize = sizeof kAlphabet - 1;
 constexpr char kPad = '=';
 constexpr unsigned char kNotInAlphabet = 0xff;
-constexpr std::uint32_t kValueBits = 0x3f;
 
 // The 6-bit value of every byte, or kNotInAlphabet: derived from the alphabet, so
 // that the decoder's accept test (letters, digits, "-" and "_", whatever the C
@@ -27,6 +26,39 @@ constexpr std::array<unsigned char, 256> MakeSixBitValues() {
 }
 
 constexpr std::array<unsigned char, 256> kSixBitValues = MakeSixBitValues();
+
+// For each place in a group of four characters, the bits that every byte adds to
+// the group's three bytes, already where they go (the first byte lowest), or
+// kOutsideAlphabet: a group is four look-ups, three ORs and one test.
+constexpr std::uint32_t kOutsideAlphabet = 0x01000000;
+
+using PlaceTable = std::array<std::uint32_t, 256>;
+
+constexpr std::array<PlaceTable, 4> MakePlaceTables() {
+    std::array<PlaceTable, 4> tables{};
+    for (std::size_t place = 0; place < 4; ++place) {
+        for (std::size_t c = 0; c < 256; ++c) {
+            const std::uint32_t v = kSixBitValues[c];
+            const std::uint32_t group = v << (18 - 6 * place);
+            tables[place][c] = v == kNotInAlphabet
+                                   ? kOutsideAlphabet
+                                   : ((group >> 16) & 0xff) | (group & 0xff00) | ((group & 0xff) << 16);
+        }
+    }
+    return tables;
+}
+
+constexpr std::array<PlaceTable, 4> kPlaceTables = MakePlaceTables();
+
+inline std::uint32_t GroupBytes(const unsigned char* in) {
+    return kPlaceTables[0][in[0]] | kPlaceTables[1][in[1]] | kPlaceTables[2][in[2]] | kPlaceTables[3][in[3]];
+}
+
+inline void StoreGroup(char* out, std::uint32_t group) {
+    out[0] = static_cast<char>(group);
+    out[1] = static_cast<char>(group >> 8);
+    out[2] = static_cast<char>(group >> 16);
+}
 
 // The two characters of every 12-bit value, also derived from the alphabet: the
 // encoder writes a group of three bytes with two look-ups instead of four.
@@ -76,16 +108,18 @@ std::string Base64UrlDecode(const std::string& text) {
     // Room for every group; cut to the bytes written at the end.
     std::string bytes(text.size() / 4 * 3 + 2, '\0');
     char* out = &bytes[0];
+    // Two groups at a time while both are whole and in the alphabet, then one.
+    for (; end - in >= 8; in += 8, out += 6) {
+        const std::uint32_t first = GroupBytes(in);
+        const std::uint32_t second = GroupBytes(in + 4);
+        if (((first | second) & kOutsideAlphabet) != 0) break;
+        StoreGroup(out, first);
+        StoreGroup(out + 3, second);
+    }
     for (; end - in >= 4; in += 4, out += 3) {
-        const std::uint32_t v0 = kSixBitValues[in[0]];
-        const std::uint32_t v1 = kSixBitValues[in[1]];
-        const std::uint32_t v2 = kSixBitValues[in[2]];
-        const std::uint32_t v3 = kSixBitValues[in[3]];
-        if (((v0 | v1 | v2 | v3) & ~kValueBits) != 0) break;  // a byte outside the alphabet
-        const std::uint32_t group = (v0 << 18) | (v1 << 12) | (v2 << 6) | v3;
-        out[0] = static_cast<char>(group >> 16);
-        out[1] = static_cast<char>(group >> 8);
-        out[2] = static_cast<char>(group);
+        const std::uint32_t group = GroupBytes(in);
+        if ((group & kOutsideAlphabet) != 0) break;
+        StoreGroup(out, group);
     }
     // The last group, whole or not, ends at the first byte outside the alphabet.
     std::uint32_t values[4] = {};

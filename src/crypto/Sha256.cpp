@@ -4,6 +4,8 @@
 
 #include "crypto/Base64Url.h"
 #include "crypto/ByteOrder.h"
+#include "crypto/CryptoPaths.h"
+#include "crypto/Sha256Ni.h"
 
 namespace divovivazezo::crypto {
 
@@ -75,6 +77,20 @@ void CompressWords(const std::uint32_t* w, const std::uint32_t* k, std::uint32_t
     state[7] += h;
 }
 
+// Whole blocks into the state, on the path chosen for the whole digest.
+void CompressBlocks(bool hardware, const unsigned char* blocks, std::size_t count, const std::uint32_t* k,
+                    std::uint32_t* state) {
+    if (hardware) {
+        Sha256NiCompress(state, blocks, count);
+        return;
+    }
+    std::uint32_t w[kScheduleWords];
+    for (std::size_t b = 0; b < count; ++b) {
+        ExpandWords(blocks + b * kBlockBytes, w);
+        CompressWords(w, k, state);
+    }
+}
+
 // SHA-256 of `length` bytes without copying them: the whole blocks are hashed
 // where they lie, and only the tail and its padding (one or two blocks, the same
 // bytes PadMessage appends) go through a local buffer.
@@ -82,12 +98,9 @@ void DigestBytes(const unsigned char* message, std::size_t length, const std::ui
                  const std::uint32_t* k, unsigned char* digest) {
     std::uint32_t state[kStateWords];
     for (std::size_t i = 0; i < kStateWords; ++i) state[i] = initial[i];
-    std::uint32_t w[kScheduleWords];
+    const bool hardware = ChosenCryptoPaths().shaNi;
     const std::size_t wholeBlocks = length / kBlockBytes;
-    for (std::size_t b = 0; b < wholeBlocks; ++b) {
-        ExpandWords(message + b * kBlockBytes, w);
-        CompressWords(w, k, state);
-    }
+    CompressBlocks(hardware, message, wholeBlocks, k, state);
 
     unsigned char tail[2 * kBlockBytes] = {};
     const std::size_t remainder = length % kBlockBytes;
@@ -96,10 +109,7 @@ void DigestBytes(const unsigned char* message, std::size_t length, const std::ui
     const std::size_t tailBytes = remainder < 56 ? kBlockBytes : 2 * kBlockBytes;
     const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8;  // modulo 2^64
     for (int i = 0; i < 8; ++i) tail[tailBytes - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (std::size_t offset = 0; offset < tailBytes; offset += kBlockBytes) {
-        ExpandWords(tail + offset, w);
-        CompressWords(w, k, state);
-    }
+    CompressBlocks(hardware, tail, tailBytes / kBlockBytes, k, state);
 
     for (std::size_t i = 0; i < kStateWords; ++i) StoreBigEndian32(digest + 4 * i, state[i]);
 }

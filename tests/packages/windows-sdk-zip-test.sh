@@ -18,8 +18,8 @@ sdk=$WORK/unpacked/DIvOvivaZezo-${PROJECT_VERSION}-win64
 expected=(
   README.txt
   bin/DIvOvivaZezo.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll
-  include/QRCodeHelper.h include/divovivazezo.h
-  lib/DIvOvivaZezo.dll.a
+  include/QRCodeHelper.h include/divovivazezo.h include/divovivazezo.hpp
+  lib/DIvOvivaZezo.dll.a lib/DIvOvivaZezo.lib lib/DIvOvivaZezo.def
   lib/cmake/DIvOvivaZezo/DIvOvivaZezoConfig.cmake lib/cmake/DIvOvivaZezo/DIvOvivaZezoConfigVersion.cmake
   lib/cmake/DIvOvivaZezo/DIvOvivaZezoTargets.cmake lib/cmake/DIvOvivaZezo/DIvOvivaZezoTargets-release.cmake
   lib/pkgconfig/DIvOvivaZezo.pc
