@@ -1,5 +1,6 @@
 #include "OpenedRequest.h"
 
+#include <array>
 #include <memory>
 
 #include "divovivazezo.h"
@@ -42,11 +43,16 @@ struct RequestDeleter {
 // reach the address handed to the library, where "&" or "#" would change its
 // reading.
 bool IsRequestData(std::string_view data) {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=";
+    static const auto kAllowed = [] {
+        std::array<bool, 256> allowed{};
+        for (const char c : kAlphabet) allowed[static_cast<unsigned char>(c)] = true;
+        return allowed;
+    }();
     if (data.empty()) return false;
     for (const char c : data) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '=';
-        if (!ok) return false;
+        if (!kAllowed[static_cast<unsigned char>(c)]) return false;
     }
     return true;
 }

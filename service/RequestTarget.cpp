@@ -12,6 +12,7 @@ int HexDigit(char c) {
 }
 
 std::optional<std::string> PercentDecoded(std::string_view text) {
+    if (text.find('%') == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size(); ++at) {

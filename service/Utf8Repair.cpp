@@ -9,9 +9,12 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 }  // namespace
 
 std::string RepairedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
     std::size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    if (at == text.size()) return std::string(text);  // ASCII, as most request values are
+    std::string out;
+    out.reserve(text.size() + 8);
+    out.append(text.substr(0, at));
     while (at < text.size()) {
         const auto lead = static_cast<unsigned char>(text[at]);
         if (lead < 0x80) {
