@@ -15,7 +15,7 @@
 using divovivazezo::crypto::Base64UrlDecode;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    static const DiscardedStdout discarded;  // for the whole run
+    static DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 

@@ -40,7 +40,7 @@ void CheckOpeningIsBounded(const RequestKeys& keys, const std::string& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    static const DiscardedStdout discarded;  // for the whole run
+    static DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 

@@ -46,7 +46,7 @@ void CheckAddress(const std::string& address, const std::string& path, const std
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    static const DiscardedStdout discarded;  // for the whole run
+    static DiscardedStdout discarded;  // for the whole run
     return 0;
 }
 

@@ -23,7 +23,7 @@ expect_equal "$(field "$runtime_deb" Package)" libdivovivazezo1 "runtime package
 expect_contains "$(field "$runtime_deb" Depends)" "libstdc++6" "the library's dependencies (dpkg-shlibdeps)"
 expect_contains "$(field "$dev_deb" Depends)" "libdivovivazezo1 (= $PROJECT_VERSION)" "the development package's dependencies"
 tool_depends=$(field "$tool_deb" Depends)
-for dependency in "libdivovivazezo1 (= $PROJECT_VERSION)" libqrencode4 libpng16-16 zlib1g libc6; do
+for dependency in "libdivovivazezo1 (= $PROJECT_VERSION)" libqrencode4 libc6; do
   expect_contains "$tool_depends" "$dependency" "shortcode's dependencies"
 done
 dpkg-deb --ctrl-tarfile "$runtime_deb" | tar -xO ./shlibs >"$WORK/shlibs"

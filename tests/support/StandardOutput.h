@@ -34,10 +34,6 @@ private:
 // so the messages of many threads may reach it at once; a fuzzer keeps one for its
 // whole run, where the messages are only noise.
 class DiscardedStdout {
-public:
-    DiscardedStdout() = default;
-
-private:
     class Discard : public std::streambuf {
     protected:
         int_type overflow(int_type c) override { return traits_type::not_eof(c); }
