@@ -33,6 +33,11 @@ install(DIRECTORY include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
 
 if(MINGW)
   include(cmake/WindowsRuntime.cmake)
+  # For MSVC projects: the import library that link.exe reads, and the exports.
+  if(DIVOVIVAZEZO_MSVC_IMPORT_LIBRARY)
+    install(FILES ${DIVOVIVAZEZO_MSVC_IMPORT_LIBRARY} ${DIVOVIVAZEZO_EXPORTS_DEF}
+      DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  endif()
 endif()
 
 # divovivazezo_install_prefix_at_install_time(FILE): FILE, installed in an absolute

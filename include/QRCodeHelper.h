@@ -34,6 +34,68 @@ enum QrCodeRequestType : int {
     QrCodeReturn = 1,
 };
 
+#if defined(_MSC_VER) || defined(DIVOVIVAZEZO_CLASS_OVER_C)
+// The same class for a client of another compiler (MSVC) or another standard
+// library: its members are inline, compiled by the client, and call the C
+// interface of divovivazezo.h, so that only C names cross into the library. The
+// results are those of the exported class, except that FNO values which the C
+// builders refuse as ambiguous give the empty text. Release the buffer of
+// DecryptionAES_Export with dvz_free here: the client's free() may belong to
+// another C runtime than the library's.
+#include <exception>
+#include <initializer_list>
+
+#include "divovivazezo.h"
+
+class QRCodeHelper {
+public:
+    QRCodeHelper() = default;
+    QRCodeHelper(const QRCodeHelper& other) = default;
+    ~QRCodeHelper() = default;
+
+    // Kept for compatibility: the library writes no log, and the call changes nothing.
+    void SetLoggerPath(std::string path) { std::string().swap(path); }
+
+    std::string CreateBitanswerQRCodeData(std::string requestInfo, QrCodeRequestType requestType) {
+        if (requestInfo.find('\0') != std::string::npos) return std::string();
+        char* address = nullptr;
+        dvz_bitanswer_address(requestInfo.c_str(), Kind(requestType), &address);
+        return Take(address);
+    }
+
+    std::string CreateFnoQRCodeData(std::string requestCode, std::string licenseCode, std::string machineId,
+                                    std::string productName, QrCodeRequestType requestType) {
+        for (const std::string* value : {&requestCode, &licenseCode, &machineId, &productName}) {
+            if (value->find('\0') != std::string::npos) return std::string();
+        }
+        char* address = nullptr;
+        dvz_fno_address(requestCode.c_str(), licenseCode.c_str(), machineId.c_str(), productName.c_str(),
+                        Kind(requestType), &address);
+        return Take(address);
+    }
+
+    QRCodeHelper& operator=(const QRCodeHelper&) = delete;
+
+private:
+    // Every kind other than QrCodeReturn asks for an activation.
+    static int Kind(QrCodeRequestType requestType) {
+        return requestType == QrCodeReturn ? DVZ_RETURN : DVZ_ACTIVATION;
+    }
+
+    // The library's text (none after a refusal) as a std::string, released with
+    // dvz_free; like the exported class, a standard exception gives the empty text.
+    static std::string Take(char* address) {
+        std::string result;
+        try {
+            if (address != nullptr) result = address;
+        } catch (const std::exception&) {
+            result.clear();
+        }
+        dvz_free(address);
+        return result;
+    }
+};
+#else
 class DIVOVIVAZEZO_API QRCodeHelper {
 public:
     QRCodeHelper();
@@ -66,6 +128,7 @@ private:
 
     std::string loggerPath;
 };
+#endif
 
 // Opens an envelope body (the request data less its seed) sealed under `seed`.
 // Returns a buffer holding the payload as a NUL-terminated text; the caller owns it

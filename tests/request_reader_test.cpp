@@ -10,6 +10,7 @@
 #include "divovivazezo.h"
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
+#include "shortcode/PayloadReader.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 #include "support/CInterfaceTestSupport.h"
@@ -20,7 +21,10 @@ namespace {
 
 using divovivazezo::crypto::AesEncrypt;
 using divovivazezo::crypto::Base64UrlEncode;
+using divovivazezo::request::CountFittingFnoReadings;
+using divovivazezo::request::Crc32Shift;
 using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::IdentifyCodeSum;
 using divovivazezo::request::IdentifyCode;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
@@ -223,6 +227,54 @@ TEST(RequestReader, TheAmbiguityRuleOverFnoValues) {
     }
 }
 
+// Every way to cut an FNO payload into the layout's values, and how many of them
+// fit, tried one by one: the oracle of the reader's quicker count.
+std::size_t CountFittingReadingsOneByOne(const std::string& payload) {
+    const std::string opening = "{\"requestCode\": \"", license = "\",\"licenseCode\": \"",
+                      identify = "\",\"identifyCode\": \"", machine = "\",\"machineId\": \"",
+                      product = "\",\"productName\": \"", closing = "\"}";
+    const std::size_t size = payload.size();
+    if (payload.rfind(opening, 0) != 0 || size < opening.size() + closing.size() ||
+        payload.compare(size - closing.size(), closing.size(), closing) != 0) {
+        return 0;
+    }
+    std::size_t count = 0;
+    for (std::size_t a = opening.size(); a < size; ++a) {
+        if (payload.compare(a, license.size(), license) != 0) continue;
+        for (std::size_t b = a + license.size(); b < size; ++b) {
+            if (payload.compare(b, identify.size(), identify) != 0) continue;
+            std::size_t c = b + identify.size();
+            while (c < size && payload[c] >= '0' && payload[c] <= '9') ++c;
+            if (c == b + identify.size() || payload.compare(c, machine.size(), machine) != 0) continue;
+            const std::string text = payload.substr(opening.size(), a - opening.size()) +
+                                     payload.substr(a + license.size(), b - a - license.size());
+            if (payload.substr(b + identify.size(), c - b - identify.size()) != std::to_string(IdentifyCode(text))) {
+                continue;
+            }
+            for (std::size_t d = c + machine.size(); d + product.size() + closing.size() <= size; ++d) {
+                if (payload.compare(d, product.size(), product) == 0) ++count;
+            }
+        }
+    }
+    return count;
+}
+
+TEST(IdentifyCodeAlgebra, TheShiftCombinesTheCrcsOfTwoPieces) {
+    const auto crc = [](const std::string& text) {
+        IdentifyCodeSum sum;
+        sum.Add(text.data(), text.size());
+        return sum.Crc32();
+    };
+    EXPECT_EQ(crc("123456789"), 0xCBF43926u);  // the CRC-32 check value
+    const std::string pieces[] = {"", "a", "\",\"licenseCode\": \"", std::string(1000, 'z'), "RC-12345LIC-XYZ"};
+    for (const std::string& first : pieces) {
+        for (const std::string& second : pieces) {
+            EXPECT_EQ(Crc32Shift(crc(first), second.size()) ^ crc(second), crc(first + second))
+                << first.size() << " + " << second.size();
+        }
+    }
+}
+
 // Values built from the pieces of the layout: whatever the C builder accepts
 // opens to the same values, and values without "\"," are never refused unless the
 // product name starts with the rest of its own separator.
@@ -241,8 +293,13 @@ TEST(RequestReader, BuiltRequestsOpenToTheirValues) {
     const std::string product = "\",\"productName\": \"";
     int refused = 0;
     for (int i = 0; i < 3000; ++i) {
-        const std::string c = "R" + value(), l = value(), m = value(), p = value();
+        const std::string c = "R" + value(), m = value(), p = value();
+        std::string l = value();
+        if (i % 4 == 0) {  // a second identifyCode that fits the text before it
+            l += "\",\"identifyCode\": \"" + std::to_string(IdentifyCode(c + l)) + "\",\"machineId\": \"" + value();
+        }
         SCOPED_TRACE(FnoPayload(c, l, m, p));
+        EXPECT_EQ(CountFittingFnoReadings(FnoPayload(c, l, m, p), 1000), CountFittingReadingsOneByOne(FnoPayload(c, l, m, p)));
         const BuiltAddress built = BuildFno(c, l, m, p, DVZ_RETURN);
         if (built.status == DVZ_E_AMBIGUOUS) {
             ++refused;

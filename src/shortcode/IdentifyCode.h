@@ -12,16 +12,23 @@ namespace divovivazezo::request {
 // initial value and final XOR 0xFFFFFFFF) with bit 31 cleared, so never negative.
 int IdentifyCode(const std::string& requestText);
 
-// The same integer over a text that arrives in pieces: a reader that tries many
-// ways to cut a payload extends one sum instead of summing every candidate again.
+// The same integer over a text that arrives in pieces.
 class IdentifyCodeSum {
 public:
     void Add(const char* bytes, std::size_t count);
     int Value() const;
+    std::uint32_t Crc32() const;  // the whole CRC-32 so far, bit 31 included
 
 private:
     std::uint32_t crc_ = 0xFFFFFFFFu;
 };
+
+// The linear map behind zlib's crc32_combine: for texts A and B,
+// crc32(A B) == Crc32Shift(crc32(A), size of B) ^ crc32(B). It is one-to-one for
+// every count of bytes, so it can move both sides of an equation of CRCs. A reader
+// that tries many ways to cut a payload compares CRCs of its pieces with it instead
+// of summing every candidate text again.
+std::uint32_t Crc32Shift(std::uint32_t value, std::size_t bytes);
 
 }  // namespace divovivazezo::request
 

@@ -1,6 +1,10 @@
 #include "shortcode/PayloadReader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "shortcode/DecimalText.h"
@@ -83,28 +87,90 @@ FnoCuts FindFnoCuts(const std::string& payload) {
     return cuts;
 }
 
+// The identifyCode that the digits of an identify cut spell, or nothing when no
+// identifyCode is written so (a leading zero, or above 2^31 - 1).
+std::optional<std::uint32_t> WrittenCode(const std::string& payload, const FnoCuts::Identify& identify) {
+    const std::size_t count = identify.machine - identify.digits;
+    if (count > 10 || (count > 1 && payload[identify.digits] == '0')) return std::nullopt;
+    std::uint64_t value = 0;
+    for (std::size_t i = identify.digits; i < identify.machine; ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(payload[i] - '0');
+    }
+    if (value > 0x7FFFFFFFu) return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+// The CRC-32 of the payload from the end of its opening to each of some positions.
+class PrefixCrcs {
+public:
+    PrefixCrcs(const std::string& payload, std::vector<std::size_t> positions) : positions_(std::move(positions)) {
+        std::sort(positions_.begin(), positions_.end());
+        positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+        crcs_.reserve(positions_.size());
+        IdentifyCodeSum sum;
+        std::size_t summedTo = Length(kFnoOpening);
+        for (const std::size_t position : positions_) {
+            sum.Add(payload.data() + summedTo, position - summedTo);
+            summedTo = position;
+            crcs_.push_back(sum.Crc32());
+        }
+    }
+
+    std::uint32_t At(std::size_t position) const {
+        return crcs_[static_cast<std::size_t>(std::lower_bound(positions_.begin(), positions_.end(), position) -
+                                              positions_.begin())];
+    }
+
+private:
+    std::vector<std::size_t> positions_;
+    std::vector<std::uint32_t> crcs_;
+};
+
 // Calls `visit(licenseCut, identifyCut, productCut)` for each fitting reading
 // until it returns false.
+//
+// With Q(p) the CRC-32 of the payload from the end of its opening to p, a licence
+// cut at a and an identify cut at b give the request text C L, whose CRC-32 is
+//   Q(b) ^ Crc32Shift(Q(a) ^ Q(a + 18), b - a - 18),
+// 18 being the licence separator's length. The reading fits when that is the written
+// code N with bit 31 clear or set. Shifting both sides by (size - b) bytes, which
+// keeps them equal or unequal, leaves a key of a alone on one side and a key of b
+// alone on the other, so that the fitting pairs are found by looking keys up
+// instead of by summing the text of every pair: the work grows with the payload's
+// length, not with its square, however many separators the values hold.
 template <typename Visit>
 void VisitFittingFnoReadings(const std::string& payload, const FnoCuts& cuts, Visit visit) {
+    constexpr std::size_t kLicenseSeparator = Length(kFnoLicenseSeparator);
+    std::vector<std::size_t> positions;
     for (const std::size_t license : cuts.license) {
-        IdentifyCodeSum sum;
-        sum.Add(payload.data() + Length(kFnoOpening), license - Length(kFnoOpening));
-        std::size_t summedTo = license + Length(kFnoLicenseSeparator);
-        for (const FnoCuts::Identify& identify : cuts.identify) {
-            if (identify.at < summedTo) continue;
-            sum.Add(payload.data() + summedTo, identify.at - summedTo);
-            summedTo = identify.at;
-            const std::size_t machineStart = identify.machine + Length(kFnoMachineSeparator);
-            auto product = std::lower_bound(cuts.product.begin(), cuts.product.end(), machineStart);
-            if (product == cuts.product.end()) continue;
-            const std::string code = DecimalText(sum.Value());
-            if (identify.machine - identify.digits != code.size() ||
-                payload.compare(identify.digits, code.size(), code) != 0) {
-                continue;
-            }
-            for (; product != cuts.product.end(); ++product) {
-                if (!visit(license, identify, *product)) return;
+        positions.push_back(license);
+        positions.push_back(license + kLicenseSeparator);
+    }
+    for (const FnoCuts::Identify& identify : cuts.identify) positions.push_back(identify.at);
+    const PrefixCrcs prefix(payload, std::move(positions));
+    const std::size_t size = payload.size();
+
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> licensesByKey;
+    std::size_t nextLicense = 0;
+    for (const FnoCuts::Identify& identify : cuts.identify) {
+        for (; nextLicense < cuts.license.size() && cuts.license[nextLicense] + kLicenseSeparator <= identify.at;
+             ++nextLicense) {
+            const std::size_t license = cuts.license[nextLicense];
+            const std::uint32_t key = Crc32Shift(prefix.At(license) ^ prefix.At(license + kLicenseSeparator),
+                                                 size - license - kLicenseSeparator);
+            licensesByKey[key].push_back(license);
+        }
+        const auto firstProduct = std::lower_bound(cuts.product.begin(), cuts.product.end(),
+                                                   identify.machine + Length(kFnoMachineSeparator));
+        const std::optional<std::uint32_t> code = WrittenCode(payload, identify);
+        if (firstProduct == cuts.product.end() || !code) continue;
+        for (const std::uint32_t bit31 : {0u, 0x80000000u}) {
+            const auto found = licensesByKey.find(Crc32Shift(prefix.At(identify.at) ^ *code ^ bit31, size - identify.at));
+            if (found == licensesByKey.end()) continue;
+            for (const std::size_t license : found->second) {
+                for (auto product = firstProduct; product != cuts.product.end(); ++product) {
+                    if (!visit(license, identify, *product)) return;
+                }
             }
         }
     }

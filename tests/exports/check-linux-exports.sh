@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Checks the dynamic symbol table of the built shared library: every line of the
-# expected list (demangled signatures) is defined there, and nothing else of ours
-# is. Not ours, and ignored: weak (W, V) and unique (u) symbols of namespace std
-# or __gnu_cxx, which libstdc++'s headers instantiate into every library that
-# uses them, and the symbols that the linker itself defines.
+# expected list (demangled signatures) is defined there, and nothing else is, not
+# even a weak instantiation of the standard library or a symbol of the linker's
+# own (the library's version script keeps those out).
 #
 # Usage: check-linux-exports.sh NM CXXFILT LIBRARY EXPECTED_LIST
 set -euo pipefail
@@ -14,26 +13,12 @@ if [ $# -ne 4 ]; then
 fi
 nm=$1 cxxfilt=$2 library=$3 expected_list=$4
 
-# Mangled names in std or __gnu_cxx, also as vtable, typeinfo, guard variable or
-# local static of such an entity.
-std_pattern='^_Z(T[VTIS]|GV|TH|TW)?Z?(N[rVKRO]*)?(St|Sa|Sb|Ss|Si|So|Sd|9__gnu_cxx)'
-linker_symbols=" __bss_start _edata _end _init _fini "
-
 table=$("$nm" -D --defined-only --format=posix "$library")
 [ -n "$table" ] || { echo "FAIL: $nm lists no defined dynamic symbols in $library" >&2; exit 1; }
 
 ours_mangled=()
-ignored=0
-while read -r name type _; do
-  [ -n "$name" ] || continue
-  if [[ $linker_symbols == *" $name "* ]]; then
-    continue
-  fi
-  if [[ $type == [WVu] && $name =~ $std_pattern ]]; then
-    ignored=$((ignored + 1))
-    continue
-  fi
-  ours_mangled+=("$name")
+while read -r name _; do
+  [ -n "$name" ] && ours_mangled+=("$name")
 done <<<"$table"
 
 ours=$(printf '%s\n' "${ours_mangled[@]}" | "$cxxfilt" | LC_ALL=C sort -u)
@@ -59,8 +44,7 @@ if ! printf '%s\n' "${ours_mangled[@]}" | grep -qx 'DecryptionAES_Export'; then
 fi
 
 if [ $status -eq 0 ]; then
-  echo "OK: $(printf '%s\n' "$expected" | wc -l) interface symbols exported, nothing else of ours" \
-       "($ignored weak standard-library instantiations ignored)"
+  echo "OK: $(printf '%s\n' "$expected" | wc -l) interface symbols exported, nothing else"
 else
   echo
   echo "All defined dynamic symbols of $library:"

@@ -1,0 +1,64 @@
+// divovivazezo.hpp: std::string, enum classes and an exception over the C interface.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "divovivazezo.hpp"
+
+namespace {
+
+using divovivazezo::Backend;
+using divovivazezo::Error;
+using divovivazezo::Kind;
+
+TEST(CppHeader, RoundTripsThroughBothBuilders) {
+    const divovivazezo::OpenedRequest bitanswer =
+        divovivazezo::Open(divovivazezo::BitanswerAddress("REQ-1", Kind::Return));
+    EXPECT_EQ(bitanswer.backend, Backend::Bitanswer);
+    EXPECT_EQ(bitanswer.kind, Kind::Return);
+    EXPECT_EQ(bitanswer.seed.size(), 4u);
+    EXPECT_EQ(bitanswer.requestText, "REQ-1");
+    EXPECT_EQ(bitanswer.payload, "requestInfo:REQ-1,identifyCode:" + *bitanswer.identifyCode);
+    EXPECT_FALSE(bitanswer.machineId.has_value());
+
+    const std::string fnoAddress = divovivazezo::FnoAddress("RC", "LC", "m \"1\"", "", Kind::Activation);
+    EXPECT_EQ(fnoAddress.rfind(divovivazezo::ServiceAddress() + "/Activation/FnoActive?request=", 0), 0u);
+    const divovivazezo::OpenedRequest fno = divovivazezo::Open(fnoAddress);
+    EXPECT_EQ(fno.backend, Backend::Fno);
+    EXPECT_EQ(fno.kind, Kind::Activation);
+    EXPECT_EQ(fno.requestCode, "RC");
+    EXPECT_EQ(fno.licenseCode, "LC");
+    EXPECT_EQ(fno.machineId, "m \"1\"");
+    EXPECT_EQ(fno.productName, "");
+    EXPECT_FALSE(fno.requestText.has_value());
+
+    const divovivazezo::OpenedRequest bare = divovivazezo::Open(fnoAddress.substr(fnoAddress.find("request=") + 8));
+    EXPECT_FALSE(bare.kind.has_value());
+    EXPECT_EQ(divovivazezo::Version(), dvz_version());
+}
+
+TEST(CppHeader, EachFailureFamilyThrowsItsStatus) {
+    const auto status = [](auto call) {
+        try {
+            call();
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.what(), dvz_status_text(error.Status()));
+            return error.Status();
+        }
+        return DVZ_OK;
+    };
+    EXPECT_EQ(status([] { divovivazezo::BitanswerAddress("", Kind::Activation); }), DVZ_E_EMPTY);
+    EXPECT_EQ(status([] { divovivazezo::BitanswerAddress(std::string("a\0b", 3), Kind::Activation); }),
+              DVZ_E_ARGUMENT);
+    EXPECT_EQ(status([] { divovivazezo::BitanswerAddress("r", static_cast<Kind>(2)); }), DVZ_E_ARGUMENT);
+    EXPECT_EQ(status([] { divovivazezo::FnoAddress("r", "l", "m\",\"productName\": \"", "p", Kind::Return); }),
+              DVZ_E_AMBIGUOUS);
+    EXPECT_EQ(status([] { divovivazezo::Open("https://h.test/Activation/FnoActive"); }), DVZ_E_NOT_REQUEST);
+    const std::string fno = divovivazezo::FnoAddress("r", "l", "m", "p", Kind::Return);
+    const std::string data = fno.substr(fno.find("request=") + 8);
+    EXPECT_EQ(status([&] { divovivazezo::Open("https://h.test/Activation/linuxReturn?request=" + data); }),
+              DVZ_E_PATH);
+    EXPECT_EQ(status([&] { divovivazezo::Open("ZZZZ" + data.substr(4)); }), DVZ_E_DOES_NOT_OPEN);
+}
+
+}  // namespace
