@@ -15,6 +15,14 @@ REQUEST_TIMEOUT = 2.0
 DATE = re.compile(r"[A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d GMT")
 
 
+def fnv1a_12(text):
+    """The log's request hash: the first 12 hex digits of 64-bit FNV-1a."""
+    value = 0xCBF29CE484222325
+    for byte in text.encode():
+        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return ("%016x" % value)[:12]
+
+
 def flip(data, at):
     """The request data with one body character changed."""
     ch = data[at]
@@ -245,23 +253,20 @@ class HttpCases(unittest.TestCase):
     def test_log_and_metrics(self):
         address = make_address("fno", "return", "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG")
         data = request_data_of(address)
-        before = len(self.service.log_records())
         self.assertEqual(get(self.port, target_of(address)).status, 200)
         self.assertEqual(get(self.port, "/Activation/FnoReturn?request=" + data[:-8]).status, 400)
-        deadline = time.monotonic() + 10
-        while len(self.service.log_records()) < before + 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
-        records = self.service.log_records()[before:]
-        good = [r for r in records if r["status"] == 200 and r["path"] == "/Activation/FnoReturn"]
+        hashes = {fnv1a_12(data), fnv1a_12(data[:-8])}
+        records = self.service.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 400)
+        good = [r for r in records if r["request_hash"] == fnv1a_12(data)]
         self.assertEqual(len(good), 1)
         self.assertEqual(set(good[0]), {"time", "method", "path", "status", "backend", "kind", "duration_ms",
                                         "request_hash"})
-        self.assertEqual((good[0]["method"], good[0]["backend"], good[0]["kind"]), ("GET", "fno", "return"))
-        self.assertRegex(good[0]["request_hash"], r"^[0-9a-f]{12}$")
+        self.assertEqual((good[0]["method"], good[0]["path"], good[0]["status"], good[0]["backend"],
+                          good[0]["kind"]), ("GET", "/Activation/FnoReturn", 200, "fno", "return"))
         self.assertRegex(good[0]["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
-        bad = [r for r in records if r["status"] == 400]
+        bad = [r for r in records if r["request_hash"] == fnv1a_12(data[:-8])]
         self.assertEqual(len(bad), 1)
-        self.assertIsNone(bad[0]["backend"])
+        self.assertEqual((bad[0]["status"], bad[0]["backend"], bad[0]["kind"]), (400, None, None))
 
         log = self.service.stderr_text()
         for secret in (data, data[4:20], "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG", "request="):
