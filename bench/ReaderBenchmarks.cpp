@@ -47,16 +47,10 @@ void StrictOpeningSeparators(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));
     OpenRepeatedly(state, SeparatorsData(bytes), DVZ_E_IDENTIFY_CODE);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(StrictOpeningFno)->Name("strict_opening/fno");
-BENCHMARK(StrictOpeningSeparators)
-    ->Name("strict_opening/separators")
-    ->Arg(1 << 10)
-    ->Arg(1 << 14)
-    ->Arg(1 << 17)
-    ->Arg(1 << 20)
-    ->Complexity();
+// Ours only: OpenSSL has no such reader to compare with.
+BENCHMARK(StrictOpeningFno)->Name("strict_fno_opening/ours");
+BENCHMARK(StrictOpeningSeparators)->Name("strict_opening_of_separators/ours")->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 20);
