@@ -46,6 +46,22 @@ run_logged mingw-c-client.log "building the C client with mingw-w64" \
   x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror -I"$sdk/include" \
   "$TESTS_DIR/clients/c-client.c" "$sdk/lib/DIvOvivaZezo.dll.a" -o "$WORK/programs/mingw_c_client.exe"
 
+# The C client for the MSVC ABI: clang and lld-link against DIvOvivaZezo.lib. With
+# no Windows SDK here it uses no C runtime, only the three kernel32 functions of an
+# import library made for the test.
+msvc_request="zip MSVC request"
+run_logged msvc-c-client.log "making kernel32.lib" \
+  llvm-dlltool -m i386:x86-64 -d "$TESTS_DIR/clients/kernel32.def" -l "$WORK/kernel32.lib"
+run_logged msvc-c-client.log "compiling the C client for the MSVC ABI" \
+  clang --target=x86_64-pc-windows-msvc -ffreestanding -fno-builtin -O1 -Wall -Wextra -Werror -I"$sdk/include" \
+  -DCLIENT_WITHOUT_CRT -DCLIENT_REQUEST_TEXT="\"$msvc_request\"" -c "$TESTS_DIR/clients/c-client.c" \
+  -o "$WORK/msvc_c_client.obj"
+run_logged msvc-c-client.log "linking the C client with lld-link and DIvOvivaZezo.lib" \
+  lld-link /nologo /subsystem:console /entry:ClientEntry /nodefaultlib "$WORK/msvc_c_client.obj" \
+  "$sdk/lib/DIvOvivaZezo.lib" "$WORK/kernel32.lib" /out:"$WORK/programs/msvc_c_client.exe"
+imports=$(llvm-readobj --coff-imports "$WORK/programs/msvc_c_client.exe" | sed -n 's/^ *Name: \(.*\.dll\)$/\1/p' | sort | tr '\n' ' ')
+expect_equal "$imports" "DIvOvivaZezo.dll kernel32.dll " "the DLLs that the MSVC-ABI client imports"
+
 # Wine in a prefix of this test's own, with only the zip's bin/ on the DLL path.
 wine_dir=/usr/lib/wine
 [ -x "$wine_dir/wine64" ] || fail "no $wine_dir/wine64 (Debian: wine64)"
@@ -54,8 +70,8 @@ stop_wine() { "$wine_dir/wineserver" -k 2>/dev/null || true; "$wine_dir/wineserv
 trap 'stop_wine; cleanup_work' EXIT
 "$wine_dir/wine64" wineboot --init >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log" >&2; fail "wineboot"; }
 
-# run_client CHECK NAME REQUEST-TEXT: runs programs/NAME.exe under Wine and checks
-# its output with CHECK.
+# run_client CHECK NAME REQUEST-TEXT: runs programs/NAME.exe under Wine (with
+# REQUEST-TEXT as its argument) and checks its output with CHECK.
 run_client() {
   local out
   out=$("$wine_dir/wine64" "$WORK/programs/$2.exe" "$3" 2>"$WORK/$2.err" | tr -d '\r') ||
@@ -65,4 +81,5 @@ run_client() {
 }
 run_client expect_client_output cxx_client "zip request"
 run_client expect_c_client_output mingw_c_client "zip C request"
+run_client expect_c_client_output msvc_c_client "$msvc_request"
 echo "PASS: Windows SDK zip"
