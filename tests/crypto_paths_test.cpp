@@ -112,7 +112,7 @@ CipherRun RunCipher(bool portableOnly, bool encrypt, int mode, const Bytes& key,
     return {output, Bytes(aes.Chain(), aes.Chain() + 16)};
 }
 
-// Every block count up to 40 passes the 8-block and 4-block groups of the
+// Every block count up to 40 passes the 12-, 8- and 4-block groups of the
 // hardware path and their remainders, split across two calls at every place.
 TEST(CryptoPaths, AesHardwareAndPortableGiveTheSameBytes) {
     if (!SupportedCryptoPaths().aesNi) GTEST_SKIP() << "no AES instructions here";

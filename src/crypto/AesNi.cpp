@@ -172,6 +172,7 @@ DIVOVIVAZEZO_AES_TARGET void Decrypt(const AesNiKeys& schedule, int mode, unsign
         return;
     }
     __m128i chain = Load(chainBytes);
+    CbcDecryptGroups<Rounds, 12>(keys, chain, in, out, blocks);
     CbcDecryptGroups<Rounds, 8>(keys, chain, in, out, blocks);
     CbcDecryptGroups<Rounds, 4>(keys, chain, in, out, blocks);
     CbcDecryptGroups<Rounds, 1>(keys, chain, in, out, blocks);

@@ -4,6 +4,14 @@
 #include <cstddef>
 #include <cstring>
 
+// SSE2 is part of every x86-64 processor: the decoder's vector loop needs no check.
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define DIVOVIVAZEZO_BASE64_SSE2 1
+#else
+#define DIVOVIVAZEZO_BASE64_SSE2 0
+#endif
+
 namespace divovivazezo::crypto {
 
 namespace {
@@ -60,6 +68,50 @@ inline void StoreGroup(char* out, std::uint32_t group) {
     out[2] = static_cast<char>(group >> 16);
 }
 
+#if DIVOVIVAZEZO_BASE64_SSE2
+inline __m128i InRange(__m128i c, char first, char last) {
+    // Signed compares: bytes 0x80 and up are negative and in no range.
+    return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(first - 1))),
+                         _mm_cmplt_epi8(c, _mm_set1_epi8(static_cast<char>(last + 1))));
+}
+
+// Sixteen characters to their twelve bytes, when all sixteen are in the alphabet;
+// writes 14 bytes (the last two are the next group's or cut at the end).
+inline bool DecodeSixteen(const unsigned char* in, char* out) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i upper = InRange(c, 'A', 'Z');
+    const __m128i lower = InRange(c, 'a', 'z');
+    const __m128i digit = InRange(c, '0', '9');
+    const __m128i dash = _mm_cmpeq_epi8(c, _mm_set1_epi8('-'));
+    const __m128i underscore = _mm_cmpeq_epi8(c, _mm_set1_epi8('_'));
+    const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(dash, underscore)));
+    if (_mm_movemask_epi8(valid) != 0xffff) return false;
+
+    // The 6-bit values: each range moved by its own distance.
+    const __m128i shift = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')), _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
+        _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                     _mm_or_si128(_mm_and_si128(dash, _mm_set1_epi8(62 - '-')),
+                                  _mm_and_si128(underscore, _mm_set1_epi8(63 - '_')))));
+    const __m128i values = _mm_add_epi8(c, shift);
+    // Pairs to 12 bits, then quadruples to the group's 24 bits, first value highest.
+    const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), 6),
+                                       _mm_srli_epi16(values, 8));
+    const __m128i groups = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(pairs, _mm_set1_epi32(0xffff)), 12),
+                                        _mm_srli_epi32(pairs, 16));
+    // Each group's bytes in output order (a byte swap, then down by one byte), then
+    // the two groups of each half side by side.
+    __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(groups, 0xb1), 0xb1);
+    swapped = _mm_or_si128(_mm_slli_epi16(swapped, 8), _mm_srli_epi16(swapped, 8));
+    const __m128i ordered = _mm_srli_epi32(swapped, 8);
+    const __m128i packed = _mm_or_si128(_mm_and_si128(ordered, _mm_set1_epi64x(0xffffff)),
+                                        _mm_and_si128(_mm_srli_epi64(ordered, 8), _mm_set1_epi64x(0xffffff000000)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(packed, packed));
+    return true;
+}
+#endif
+
 // The two characters of every 12-bit value, also derived from the alphabet: the
 // encoder writes a group of three bytes with two look-ups instead of four.
 using CharacterPair = std::array<char, 2>;
@@ -108,6 +160,12 @@ std::string Base64UrlDecode(const std::string& text) {
     // Room for every group; cut to the bytes written at the end.
     std::string bytes(text.size() / 4 * 3 + 2, '\0');
     char* out = &bytes[0];
+#if DIVOVIVAZEZO_BASE64_SSE2
+    // Sixteen characters at a time while at least 20 are left: the groups after
+    // them leave room for the two bytes written beyond the twelve.
+    for (; end - in >= 20 && DecodeSixteen(in, out); in += 16, out += 12) {
+    }
+#endif
     // Two groups at a time while both are whole and in the alphabet, then one.
     for (; end - in >= 8; in += 8, out += 6) {
         const std::uint32_t first = GroupBytes(in);
