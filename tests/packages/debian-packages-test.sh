@@ -108,6 +108,10 @@ address=$(env -u LD_LIBRARY_PATH shortcode --no-qr bitanswer "packaged tool" 2>"
 payload=$(env -u LD_LIBRARY_PATH shortcode open "$address" 2>"$WORK/tool.err") ||
   { cat "$WORK/tool.err" >&2; fail "shortcode open"; }
 expect_equal "$payload" "requestInfo:packaged tool,identifyCode:$(identify_code "packaged tool")" "shortcode open"
+if dpkg -L shortcode | grep -qx /usr/bin/shortcode-service; then
+  usage=$(env -u LD_LIBRARY_PATH shortcode-service --help 2>&1) || fail "shortcode-service --help: $usage"
+  expect_contains "$usage" "Usage: shortcode-service" "shortcode-service --help"
+fi
 
 # dpkg -r takes away every file and directory that the packages brought.
 run_logged dpkg-remove.log "dpkg -r" dpkg -r "${packages[@]}"
