@@ -138,8 +138,8 @@ private:
 
 }  // namespace
 
-void BackendClient::Post(std::string json, std::function<void(BackendReply)> done) {
-    std::make_shared<Exchange>(context_, target_, timeout_, std::move(json), std::move(done))->Start();
+void BackendClient::Post(net::io_context& context, std::string json, std::function<void(BackendReply)> done) {
+    std::make_shared<Exchange>(context, target_, timeout_, std::move(json), std::move(done))->Start();
 }
 
 }  // namespace divovivazezo::service

@@ -18,15 +18,15 @@ namespace divovivazezo::service {
 
 class BackendClient {
 public:
-    BackendClient(boost::asio::io_context& context, ForwardTarget target, std::chrono::milliseconds timeout)
-        : context_(context), target_(std::move(target)), timeout_(timeout) {}
+    BackendClient(ForwardTarget target, std::chrono::milliseconds timeout)
+        : target_(std::move(target)), timeout_(timeout) {}
 
-    // Calls done exactly once, on a thread of the context, within the timeout
-    // (give or take a name lookup that the system resolver does not give up).
-    void Post(std::string json, std::function<void(BackendReply)> done);
+    // Runs the exchange on the context and calls done exactly once, on its
+    // thread, within the timeout (give or take a name lookup that the system
+    // resolver does not give up).
+    void Post(boost::asio::io_context& context, std::string json, std::function<void(BackendReply)> done);
 
 private:
-    boost::asio::io_context& context_;
     ForwardTarget target_;
     std::chrono::milliseconds timeout_;
 };

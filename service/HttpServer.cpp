@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -88,9 +89,9 @@ class Session;
 
 // What every connection shares.
 struct ServerState {
-    ServerState(const ServiceOptions& options, net::io_context& context)
+    explicit ServerState(const ServiceOptions& options)
         : options(options), router(options.forward.has_value(), metrics) {
-        if (options.forward) client.emplace(context, *options.forward, options.forwardTimeout);
+        if (options.forward) client.emplace(*options.forward, options.forwardTimeout);
     }
 
     const ServiceOptions& options;
@@ -105,7 +106,9 @@ struct ServerState {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, ServerState& state) : stream_(std::move(socket)), state_(state) {
+    // The socket belongs to context, which one thread runs: the session needs no strand.
+    Session(tcp::socket socket, net::io_context& context, ServerState& state)
+        : stream_(std::move(socket)), context_(context), state_(state) {
         state_.metrics.ConnectionOpened();
         const std::lock_guard<std::mutex> lock(state_.mutex);
         state_.sessions.insert(this);
@@ -205,7 +208,7 @@ private:
         if (!routed->forward) return Respond(std::move(routed->answer));
 
         const std::string json = ForwardBody(*routed->forward);
-        state_.client->Post(json, [self = shared_from_this(), routed](BackendReply reply) {
+        state_.client->Post(context_, json, [self = shared_from_this(), routed](BackendReply reply) {
             net::post(self->stream_.get_executor(), [self, routed, reply = std::move(reply)] {
                 try {
                     self->Respond(Router::Forwarded(*routed, reply));
@@ -291,6 +294,7 @@ private:
     }
 
     beast::tcp_stream stream_;
+    net::io_context& context_;
     ServerState& state_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -311,8 +315,9 @@ private:
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(net::io_context& context, ServerState& state)
-        : context_(context), acceptor_(net::make_strand(context)), retry_(acceptor_.get_executor()), state_(state) {}
+    // Listens on the first context and hands the connections to all of them in turn.
+    Listener(const std::vector<std::unique_ptr<net::io_context>>& contexts, ServerState& state)
+        : contexts_(contexts), acceptor_(*contexts.front()), retry_(*contexts.front()), state_(state) {}
 
     tcp::endpoint Listen(const std::string& host, unsigned short port) {
         tcp::endpoint endpoint;
@@ -321,7 +326,7 @@ public:
         if (!ec) {
             endpoint = tcp::endpoint(address, port);
         } else {
-            tcp::resolver resolver(context_);
+            tcp::resolver resolver(*contexts_.front());
             const auto results = resolver.resolve(host, std::to_string(port), ec);
             if (ec || results.empty()) throw std::runtime_error("cannot resolve \"" + host + "\": " + ec.message());
             endpoint = results.begin()->endpoint();
@@ -338,7 +343,8 @@ public:
     }
 
     void Accept() {
-        acceptor_.async_accept(net::make_strand(context_),
+        next_ = (next_ + 1) % contexts_.size();
+        acceptor_.async_accept(net::any_io_executor(contexts_[next_]->get_executor()),
                                beast::bind_front_handler(&Listener::OnAccept, shared_from_this()));
     }
 
@@ -361,11 +367,12 @@ private:
             });
             return;
         }
-        std::make_shared<Session>(std::move(socket), state_)->Start();
+        std::make_shared<Session>(std::move(socket), *contexts_[next_], state_)->Start();
         Accept();
     }
 
-    net::io_context& context_;
+    const std::vector<std::unique_ptr<net::io_context>>& contexts_;
+    std::size_t next_ = 0;
     tcp::acceptor acceptor_;
     net::steady_timer retry_;
     ServerState& state_;
@@ -401,13 +408,20 @@ std::string Url(const tcp::endpoint& endpoint) {
 
 int RunHttpServer(const ServiceOptions& options) {
     const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    net::io_context context(static_cast<int>(threads));
-    ServerState state(options, context);
+    // One context per thread, each with its own event loop, as nginx has one per
+    // worker: no thread hands work to another.
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> busy;
+    for (unsigned i = 0; i < threads; ++i) {
+        contexts.push_back(std::make_unique<net::io_context>(1));
+        busy.push_back(net::make_work_guard(*contexts.back()));
+    }
+    ServerState state(options);
 
-    const auto listener = std::make_shared<Listener>(context, state);
+    const auto listener = std::make_shared<Listener>(contexts, state);
     const tcp::endpoint endpoint = listener->Listen(options.listenHost, options.listenPort);
 
-    net::signal_set signals(context, SIGINT, SIGTERM);
+    net::signal_set signals(*contexts.front(), SIGINT, SIGTERM);
     signals.async_wait([&](beast::error_code ec, int) {
         if (ec) return;
         // A second signal ends the process at once.
@@ -416,6 +430,7 @@ int RunHttpServer(const ServiceOptions& options) {
         WriteLogLine("shortcode-service: stopping: answering the requests in progress");
         listener->Stop();
         StopSessions(state);
+        busy.clear();  // each context now runs until its last connection is done
     });
 
     listener->Accept();
@@ -423,8 +438,11 @@ int RunHttpServer(const ServiceOptions& options) {
 
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);
-    for (unsigned i = 1; i < threads; ++i) pool.emplace_back([&context] { RunLoop(context); });
-    RunLoop(context);
+    for (unsigned i = 1; i < threads; ++i) {
+        net::io_context& context = *contexts[i];
+        pool.emplace_back([&context] { RunLoop(context); });
+    }
+    RunLoop(*contexts.front());
     for (std::thread& thread : pool) thread.join();
     WriteLogLine("shortcode-service: stopped");
     return 0;
