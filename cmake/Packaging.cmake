@@ -32,6 +32,15 @@ elseif(DIVOVIVAZEZO_DEBIAN_PACKAGES)
   endforeach()
 endif()
 
+# The programs of the shortcode package find the library by one rule (none in the
+# Debian build, whose library lies in a system directory).
+include(${PROJECT_SOURCE_DIR}/cmake/InstallRunPath.cmake)
+foreach(_divovivazezo_program shortcode shortcode-service)
+  if(TARGET ${_divovivazezo_program})
+    divovivazezo_set_install_rpath(${_divovivazezo_program})
+  endif()
+endforeach()
+
 # In a function, so that the settings stay out of the project's scope.
 function(divovivazezo_configure_cpack)
   set(CPACK_PACKAGE_NAME DIvOvivaZezo)

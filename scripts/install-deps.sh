@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those
 # already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
-# tool, test, windows, packages, all.
+# tool, service, test, windows, packages, all.
 set -euo pipefail
 
 declare -A groups=(
@@ -10,9 +10,12 @@ declare -A groups=(
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang"
   [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
+  [service]="libboost-dev"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
 groups[test]+=" python3-pytest python3-cryptography python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+# The service's tests: the load generator, nginx in front, and a headless browser.
+groups[test]+=" libboost-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core"
 
 wanted=()
 for group in "${@:-build}"; do
@@ -21,7 +24,7 @@ for group in "${@:-build}"; do
   elif [ -n "${groups[$group]:-}" ]; then
     wanted+=(${groups[$group]})
   else
-    echo "install-deps.sh: unknown group '$group' (build, tool, test, windows, packages, all)" >&2
+    echo "install-deps.sh: unknown group '$group' (build, tool, service, test, windows, packages, all)" >&2
     exit 2
   fi
 done

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-$(nproc)}
 
-bash scripts/install-deps.sh build tool windows packages
+bash scripts/install-deps.sh build tool service windows packages
 rm -rf build/packages
 cmake --workflow --preset debian-packages
 cmake --workflow --preset windows-sdk

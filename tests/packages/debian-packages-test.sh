@@ -90,11 +90,16 @@ uses_system_library "$WORK/pkg_config_client"
 expect_client_output "$(env -u LD_LIBRARY_PATH "$WORK/pkg_config_client" "pkg-config request")" \
   "pkg-config request" "the pkg-config client"
 
-# The C client against the C interface, through pkg-config.
+# Clients of the C interface, in C and through divovivazezo.hpp, with pkg-config.
 run_logged pkg-config.log "building the C client with pkg-config's flags" \
   cc -std=c11 -Wall -Wextra -Wpedantic -Werror "$TESTS_DIR/clients/c-client.c" "${pc_flags[@]}" -o "$WORK/c_client"
 uses_system_library "$WORK/c_client"
 expect_c_client_output "$(env -u LD_LIBRARY_PATH "$WORK/c_client" "debian C request")" "debian C request" "the C client"
+run_logged pkg-config.log "building the divovivazezo.hpp client with pkg-config's flags" \
+  c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$TESTS_DIR/clients/hpp-client.cpp" "${pc_flags[@]}" \
+  -o "$WORK/hpp_client"
+expect_c_client_output "$(env -u LD_LIBRARY_PATH "$WORK/hpp_client" "debian hpp request")" "debian hpp request" \
+  "the divovivazezo.hpp client"
 
 # The installed programs (the tool, and the service where it is built), on the
 # PATH, with no RUNPATH.
@@ -108,6 +113,10 @@ address=$(env -u LD_LIBRARY_PATH shortcode --no-qr bitanswer "packaged tool" 2>"
 payload=$(env -u LD_LIBRARY_PATH shortcode open "$address" 2>"$WORK/tool.err") ||
   { cat "$WORK/tool.err" >&2; fail "shortcode open"; }
 expect_equal "$payload" "requestInfo:packaged tool,identifyCode:$(identify_code "packaged tool")" "shortcode open"
+if dpkg -L shortcode | grep -qx /usr/bin/shortcode-service; then
+  usage=$(env -u LD_LIBRARY_PATH shortcode-service --help 2>&1) || fail "shortcode-service --help: $usage"
+  expect_contains "$usage" "Usage: shortcode-service" "shortcode-service --help"
+fi
 
 # dpkg -r takes away every file and directory that the packages brought.
 run_logged dpkg-remove.log "dpkg -r" dpkg -r "${packages[@]}"

@@ -34,7 +34,8 @@ for entry in "${cases[@]}"; do
   prefix=$WORK/$name/prefix
   run_logged "$name-build.log" "configuring for $name" \
     cmake -S "$SOURCE_DIR" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
-    -DDIVOVIVAZEZO_BUILD_BENCHMARKS=OFF -DDIVOVIVAZEZO_BUILD_TOOL=ON -DCMAKE_INSTALL_PREFIX="$WORK/configured-prefix" \
+    -DDIVOVIVAZEZO_BUILD_BENCHMARKS=OFF -DDIVOVIVAZEZO_BUILD_TOOL=ON -DDIVOVIVAZEZO_BUILD_SERVICE=OFF \
+    -DCMAKE_INSTALL_PREFIX="$WORK/configured-prefix" \
     -DCMAKE_INSTALL_BINDIR="$bindir" -DCMAKE_INSTALL_LIBDIR="$libdir" -DCMAKE_INSTALL_INCLUDEDIR="$includedir"
   run_logged "$name-build.log" "building for $name" cmake --build "$build" -j "$jobs"
   run_logged "$name-install.log" "installing $name" cmake --install "$build" --prefix "$prefix"

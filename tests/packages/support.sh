@@ -53,8 +53,8 @@ expect_client_output() {
   expect_contains "$1" "payload: requestInfo:$2,identifyCode:$(identify_code "$2")" "$3"
 }
 
-# expect_c_client_output OUTPUT REQUEST-TEXT WHAT: the output of clients/c-client.c,
-# which also names the library's version.
+# expect_c_client_output OUTPUT REQUEST-TEXT WHAT: the output of the clients in
+# clients/, which also name the library's version.
 expect_c_client_output() {
   expect_client_output "$1" "$2" "$3"
   expect_contains "$1" "library: $PROJECT_VERSION" "$3"

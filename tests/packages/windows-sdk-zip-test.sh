@@ -3,7 +3,8 @@
 # it holds the SDK's files; client programs build against only its include/ and
 # lib/, and run under Wine with only its bin/ on the DLL search path:
 #   - the example C++ client, built by mingw-w64 through the zip's CMake package;
-#   - a C client built by mingw-w64 against DIvOvivaZezo.dll.a;
+#   - a C client and a client of divovivazezo.hpp built by mingw-w64 against
+#     DIvOvivaZezo.dll.a;
 #   - the same C client built for the MSVC ABI (clang, lld-link) against
 #     DIvOvivaZezo.lib, with no C runtime at all.
 source "$(dirname "$0")/support.sh"
@@ -46,6 +47,11 @@ run_logged mingw-c-client.log "building the C client with mingw-w64" \
   x86_64-w64-mingw32-gcc-posix -std=c11 -Wall -Wextra -Wpedantic -Werror -I"$sdk/include" \
   "$TESTS_DIR/clients/c-client.c" "$sdk/lib/DIvOvivaZezo.dll.a" -o "$WORK/programs/mingw_c_client.exe"
 
+# The C++ client of divovivazezo.hpp with mingw-w64, against the mingw import library.
+run_logged hpp-client.log "building the divovivazezo.hpp client with mingw-w64" \
+  x86_64-w64-mingw32-g++-posix -std=c++17 -Wall -Wextra -Wpedantic -Werror -I"$sdk/include" \
+  "$TESTS_DIR/clients/hpp-client.cpp" "$sdk/lib/DIvOvivaZezo.dll.a" -o "$WORK/programs/hpp_client.exe"
+
 # The C client for the MSVC ABI: clang and lld-link against DIvOvivaZezo.lib. With
 # no Windows SDK here it uses no C runtime, only the three kernel32 functions of an
 # import library made for the test.
@@ -81,5 +87,6 @@ run_client() {
 }
 run_client expect_client_output cxx_client "zip request"
 run_client expect_c_client_output mingw_c_client "zip C request"
+run_client expect_c_client_output hpp_client "zip hpp request"
 run_client expect_c_client_output msvc_c_client "$msvc_request"
 echo "PASS: Windows SDK zip"

@@ -1,0 +1,56 @@
+// dvz_open, the strict reader: a typical FNO address, and payloads whose values are
+// full of the layout's separators, on which the work must still grow with the
+// length alone (the reader tries every way to cut such a payload).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "divovivazezo.h"
+#include "shortcode/RequestEnvelope.h"
+#include "shortcode/RequestKeys.h"
+
+namespace {
+
+using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::RequestKeys;
+using divovivazezo::request::RequestKeysForSeed;
+
+void OpenRepeatedly(benchmark::State& state, const std::string& text, dvz_status expected) {
+    for (auto _ : state) {
+        dvz_request* request = nullptr;
+        if (dvz_open(text.c_str(), &request) != expected) state.SkipWithError("unexpected status");
+        benchmark::DoNotOptimize(request);
+        dvz_request_free(request);
+    }
+}
+
+void StrictOpeningFno(benchmark::State& state) {
+    char* address = nullptr;
+    dvz_fno_address("RC-12345-ABCDE", "LIC-67890-FGHIJ", "machine-01", "Viewer Pro 27\"", DVZ_ACTIVATION, &address);
+    const std::string text = address == nullptr ? "" : address;
+    dvz_free(address);
+    OpenRepeatedly(state, text, DVZ_OK);
+}
+
+// Request data of a FNO payload of about `bytes` bytes whose request code is made of
+// licence and identify separators (with digits that do not fit).
+std::string SeparatorsData(std::size_t bytes) {
+    std::string values;
+    while (values.size() < bytes) values += "\",\"licenseCode\": \"\",\"identifyCode\": \"1\",\"machineId\": \"";
+    const std::string payload = "{\"requestCode\": \"" + values + "\",\"productName\": \"p\"}";
+    const RequestKeys keys = RequestKeysForSeed("QfTz");
+    return "QfTz" + EncryptionAES(keys.keyText, keys.ivText, payload);
+}
+
+void StrictOpeningSeparators(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    OpenRepeatedly(state, SeparatorsData(bytes), DVZ_E_IDENTIFY_CODE);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+}  // namespace
+
+// Ours only: OpenSSL has no such reader to compare with.
+BENCHMARK(StrictOpeningFno)->Name("strict_fno_opening/ours");
+BENCHMARK(StrictOpeningSeparators)->Name("strict_opening_of_separators/ours")->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 20);

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what the service needs, builds it (preset release, in build/release) and
+# runs it in the foreground on 127.0.0.1:8080; arguments go to shortcode-service
+# (for instance --forward http://127.0.0.1:9000/activate). Ctrl-C stops it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh build service
+cmake --preset release >/dev/null
+cmake --build --preset release --target shortcode-service >/dev/null
+exec build/release/service/shortcode-service "$@"

@@ -1,0 +1,138 @@
+#include "Pages.h"
+
+#include "HtmlEscape.h"
+
+namespace divovivazezo::service {
+
+namespace {
+
+struct ErrorText {
+    unsigned status;
+    const char* title;
+    const char* message;
+};
+
+ErrorText TextOf(ErrorPage page) {
+    switch (page) {
+        case ErrorPage::Unreadable: return {400, "Code not read", "this code could not be read; scan it again"};
+        case ErrorPage::BadHttp: return {400, "Bad request", "The service could not understand this request."};
+        case ErrorPage::NotFound: return {404, "Not found", "There is no page at this address."};
+        case ErrorPage::MethodNotAllowed:
+            return {405, "Method not allowed", "This address answers only GET and HEAD requests."};
+        case ErrorPage::BodyTooLarge:
+            return {413, "Request too large", "The request carries more data than the service accepts."};
+        case ErrorPage::TargetTooLong:
+            return {414, "Address too long", "The address is longer than the service accepts."};
+        case ErrorPage::HeadersTooLarge:
+            return {431, "Headers too large", "The request's header fields are larger than the service accepts."};
+        case ErrorPage::Internal:
+            return {500, "Service error", "Something went wrong in the service; try again later."};
+        case ErrorPage::BackendFailed:
+            return {502, "Licence server unavailable", "The licence server did not answer; try again later."};
+        case ErrorPage::Unavailable:
+            return {503, "Service unavailable", "The service cannot answer now; try again later."};
+    }
+    return {500, "Service error", "Something went wrong in the service; try again later."};
+}
+
+std::string PageStart(const std::string& title) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" +
+           HtmlEscaped(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + kStyleSheetPath +
+           "\">\n</head>\n<body>\n<main>\n";
+}
+
+const char* const kPageEnd = "</main>\n</body>\n</html>\n";
+
+}  // namespace
+
+const char* const kStyleSheetPath = "/style.css";
+
+unsigned StatusOf(ErrorPage page) { return TextOf(page).status; }
+
+std::string ErrorPageHtml(ErrorPage page) {
+    const ErrorText text = TextOf(page);
+    std::string html = PageStart(text.title);
+    html += "<h1>" + HtmlEscaped(text.title) + "</h1>\n";
+    html += "<p class=\"message\">" + HtmlEscaped(text.message) + "</p>\n";
+    html += kPageEnd;
+    return html;
+}
+
+std::string RequestPageHtml(const OpenedRequest& request, const std::string* responseCode) {
+    std::string html = PageStart(Description(request));
+    html += "<h1>" + HtmlEscaped(Description(request)) + "</h1>\n";
+    if (responseCode != nullptr) {
+        html += "<p class=\"lead\">Type this response code into the offline computer:</p>\n";
+        html += "<p class=\"code\" id=\"response-code\">" + HtmlEscaped(*responseCode) + "</p>\n";
+    } else {
+        html += "<p class=\"valid\">This request was read and is valid.</p>\n";
+    }
+    html += "<dl>\n";
+    for (const RequestField& field : request.fields) {
+        html += "<dt>" + HtmlEscaped(field.label) + "</dt><dd>" + HtmlEscaped(field.value) + "</dd>\n";
+    }
+    html += "</dl>\n";
+    html += "<p class=\"reference\">Reference for support: <strong id=\"reference\">" +
+            HtmlEscaped(SupportReference(request)) + "</strong></p>\n";
+    html += kPageEnd;
+    return html;
+}
+
+const std::string& StyleSheet() {
+    static const std::string sheet = R"(:root {
+  color-scheme: light dark;
+  --ink: #1c2430;
+  --paper: #f6f7f9;
+  --card: #ffffff;
+  --muted: #5b6574;
+  --accent: #1f6f4a;
+  --line: #d8dde4;
+}
+@media (prefers-color-scheme: dark) {
+  :root { --ink: #e8ecf1; --paper: #12161c; --card: #1b2129; --muted: #9aa5b4; --accent: #6fd3a0; --line: #2c3440; }
+}
+* { box-sizing: border-box; }
+html { -webkit-text-size-adjust: 100%; }
+body {
+  margin: 0;
+  padding: 0.75rem;
+  background: var(--paper);
+  color: var(--ink);
+  font: 17px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Noto Sans", sans-serif;
+}
+main {
+  max-width: 34rem;
+  margin: 0 auto;
+  padding: 1.25rem 1.25rem 1.5rem;
+  background: var(--card);
+  border: 1px solid var(--line);
+  border-radius: 14px;
+}
+h1 { font-size: 1.35rem; margin: 0 0 0.75rem; }
+p { margin: 0.6rem 0; }
+.message::first-letter { text-transform: uppercase; }
+.valid { color: var(--accent); font-weight: 600; }
+.lead { font-weight: 600; }
+.code {
+  font: 700 clamp(1.25rem, 6.5vw, 2rem)/1.25 ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace;
+  letter-spacing: 0.06em;
+  padding: 0.8rem 0.9rem;
+  margin: 0.5rem 0 1rem;
+  border: 2px solid var(--accent);
+  border-radius: 10px;
+  overflow-wrap: anywhere;
+  user-select: all;
+  -webkit-user-select: all;
+}
+dl { margin: 1rem 0; display: grid; grid-template-columns: max-content 1fr; gap: 0.35rem 0.9rem; }
+dt { color: var(--muted); }
+dd { margin: 0; font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; overflow-wrap: anywhere; }
+.reference { color: var(--muted); border-top: 1px solid var(--line); padding-top: 0.75rem; }
+.reference strong { white-space: nowrap; color: var(--ink); font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; }
+)";
+    return sheet;
+}
+
+}  // namespace divovivazezo::service

@@ -1,0 +1,64 @@
+// What the service answers to each request, apart from HTTP itself: which page,
+// with which status, and what the log and the metrics record about it.
+#ifndef SHORTCODE_SERVICE_ROUTER_H
+#define SHORTCODE_SERVICE_ROUTER_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Metrics.h"
+#include "OpenedRequest.h"
+#include "Pages.h"
+
+namespace divovivazezo::service {
+
+struct Answer {
+    unsigned status = 200;
+    std::string contentType;
+    std::string body;
+    bool allowHeader = false;   // a 405 names the methods that do work
+    bool lengthKnown = true;    // false: HEAD of a page that only a back end can complete
+
+    // For the log and the metrics.
+    std::string route = "other";
+    std::optional<Backend> backend;
+    std::optional<Kind> kind;
+    std::string requestHash;
+    std::string note;
+};
+
+// How a back end answered a forwarded request.
+struct BackendReply {
+    std::optional<std::string> responseCode;  // set: a 2xx answer with a responseCode
+    std::string failure;                      // otherwise what went wrong, for the log only
+};
+
+struct Routed {
+    Answer answer;                          // the answer, or its log facts while forwarding
+    std::optional<OpenedRequest> forward;   // set: POST this to the back end, then call Forwarded
+};
+
+class Router {
+public:
+    Router(bool forwarding, const Metrics& metrics) : forwarding_(forwarding), metrics_(metrics) {}
+
+    Routed Route(std::string_view method, std::string_view target) const;
+
+    // The page for a forwarded request once the back end has answered; routed is
+    // what Route returned for it.
+    static Answer Forwarded(const Routed& routed, const BackendReply& reply);
+
+    static Answer Error(ErrorPage page);
+
+private:
+    bool forwarding_;
+    const Metrics& metrics_;
+};
+
+// The JSON object POSTed to the back end: backend, kind, seed and the fields.
+std::string ForwardBody(const OpenedRequest& request);
+
+}  // namespace divovivazezo::service
+
+#endif  // SHORTCODE_SERVICE_ROUTER_H

@@ -1,0 +1,49 @@
+// shortcode-service: the reference short-code web service. It answers the
+// request addresses that the DIvOvivaZezo library makes, through the library's
+// C interface only.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include <sys/resource.h>
+
+#include "HttpServer.h"
+#include "ServiceOptions.h"
+#include "divovivazezo.h"
+
+namespace {
+
+// Each connection takes a descriptor; the usual soft limit of 1024 is far below
+// what a service behind a load balancer keeps open.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace divovivazezo::service;
+    try {
+        const ServiceOptions options = ParseServiceOptions(argc, argv);
+        if (options.help) {
+            std::cout << UsageText();
+            return 0;
+        }
+        if (options.version) {
+            std::cout << "shortcode-service (DIvOvivaZezo) " << dvz_version() << "\n";
+            return 0;
+        }
+        RaiseDescriptorLimit();
+        return RunHttpServer(options);
+    } catch (const UsageError& error) {
+        std::cerr << "shortcode-service: " << error.what() << " (see shortcode-service --help)\n";
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << "shortcode-service: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,288 @@
+"""shortcode-service over raw HTTP: each case checks the status and the whole
+header set of the answer; then the limits, timeouts, log and metrics."""
+
+import re
+import socket
+import time
+import unittest
+
+from service_support import (SECURITY_HEADERS, Connection, Service, exchange, get, main, make_address,
+                             request_data_of, target_of)
+
+UNREADABLE = "this code could not be read; scan it again"
+HTML = "text/html; charset=utf-8"
+REQUEST_TIMEOUT = 2.0
+DATE = re.compile(r"[A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d GMT")
+
+
+def fnv1a_12(text):
+    """The log's request hash: the first 12 hex digits of 64-bit FNV-1a."""
+    value = 0xCBF29CE484222325
+    for byte in text.encode():
+        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return ("%016x" % value)[:12]
+
+
+def flip(data, at):
+    """The request data with one body character changed."""
+    ch = data[at]
+    return data[:at] + ("B" if ch != "B" else "C") + data[at + 1:]
+
+
+class HttpCases(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = Service("--request-timeout", str(REQUEST_TIMEOUT))
+        cls.port = cls.service.port
+        cls.bitanswer = make_address("bitanswer", "activation", "BA-REQUEST-TEXT,with:colon")
+        cls.bitanswer_return = make_address("bitanswer", "return", "BA-RETURN-TEXT")
+        cls.fno = make_address("fno", "activation", "RC-0001", "LC-0002", "machine-7", "Widget Pro")
+        cls.fno_return = make_address("fno", "return", "RC-0003", "", "machine-8", "Widget Lite")
+        cls.hostile = make_address("fno", "activation", "RC-X", "LC-Y", "\"'&", "<script>alert(1)</script>")
+        cls.invalid_utf8 = make_address("fno", "activation", "RC-U", "LC-U", b"m\xff\xfeid", b"caf\xc3\xa9 \xe2\x82")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.finish()
+
+    def assertHeaders(self, response, content_type=HTML, extra=(), close=True, length=True):
+        """Exactly the headers every answer carries, and nothing else."""
+        expected = {"date", "content-type", "cache-control", "referrer-policy", "x-content-type-options",
+                    "content-security-policy", *extra}
+        if length:
+            expected.add("content-length")
+        if close and response.version == "HTTP/1.1":
+            expected.add("connection")
+        self.assertEqual(response.header_names(), sorted(expected))
+        self.assertEqual(response.header("content-type"), content_type)
+        for name, value in SECURITY_HEADERS.items():
+            self.assertEqual(response.header(name), value, name)
+        self.assertRegex(response.header("date"), DATE)
+        if close and response.version == "HTTP/1.1":
+            self.assertEqual(response.header("connection"), "close")
+
+    def test_good_requests(self):
+        cases = [
+            (self.bitanswer, "Bitanswer activation request", ["BA-REQUEST-TEXT,with:colon"]),
+            (self.bitanswer_return, "Bitanswer return request", ["BA-RETURN-TEXT"]),
+            (self.fno, "FNO activation request", ["RC-0001", "LC-0002", "machine-7", "Widget Pro"]),
+            (self.fno_return, "FNO return request", ["RC-0003", "machine-8", "Widget Lite"]),
+        ]
+        for address, title, values in cases:
+            with self.subTest(title):
+                response = get(self.port, target_of(address))
+                self.assertEqual(response.status, 200)
+                self.assertHeaders(response)
+                self.assertEqual(int(response.header("content-length")), len(response.body))
+                page = response.text()
+                self.assertIn("<h1>%s</h1>" % title, page)
+                self.assertIn("This request was read and is valid.", page)
+                for value in values:
+                    self.assertIn("<dd>%s</dd>" % value, page)
+                seed = request_data_of(address)[:4]
+                self.assertRegex(page, r'<strong id="reference">%s-\d+</strong>' % seed)
+                self.assertNotIn("<script", page)
+
+                head = get(self.port, target_of(address), method="HEAD")
+                self.assertEqual(head.status, 200)
+                self.assertHeaders(head)
+                self.assertEqual(head.body, b"")
+                self.assertEqual(head.header("content-length"), response.header("content-length"))
+
+    def test_requests_that_do_not_read(self):
+        data = request_data_of(self.fno)
+        fno_data_under_bitanswer = "/Activation/linuxActive?request=" + data
+        cases = {
+            "no query": "/Activation/FnoActive",
+            "no request key": "/Activation/FnoActive?code=" + data,
+            "empty request": "/Activation/FnoActive?request=",
+            "seed only": "/Activation/FnoActive?request=" + data[:4],
+            "bare body without seed": "/Activation/FnoActive?request=" + data[4:],
+            "given twice": "/Activation/FnoActive?request=%s&request=%s" % (data, data),
+            "truncated body": "/Activation/FnoActive?request=" + data[:-8],
+            "changed first block": "/Activation/FnoActive?request=" + flip(data, 6),
+            "changed last block": "/Activation/FnoActive?request=" + flip(data, len(data) - 6),
+            "wrong seed": "/Activation/FnoActive?request=" + ("Q" if data[0] != "Q" else "R") + data[1:],
+            "character outside base64url": "/Activation/FnoActive?request=" + data[:10] + "%26" + data[10:],
+            "bad percent escape": "/Activation/FnoActive?request=" + data + "%4",
+            "path of the other back end": fno_data_under_bitanswer,
+        }
+        bodies = set()
+        for name, target in cases.items():
+            with self.subTest(name):
+                response = get(self.port, target)
+                self.assertEqual(response.status, 400)
+                self.assertHeaders(response)
+                self.assertIn(UNREADABLE, response.text())
+                bodies.add(response.body)
+        self.assertEqual(len(bodies), 1, "every unreadable request gets the same page")
+
+    def test_query_forms_that_still_read(self):
+        data = request_data_of(self.fno)
+        cases = {
+            "other keys around": "/Activation/FnoActive?utm_source=qr&request=%s&x=1" % data,
+            "percent-encoded padding": "/Activation/FnoActive?request=" + data.replace("=", "%3D"),
+            "absolute form": "http://127.0.0.1:%d/Activation/FnoActive?request=%s" % (self.port, data),
+        }
+        for name, target in cases.items():
+            with self.subTest(name):
+                response = get(self.port, target)
+                self.assertEqual(response.status, 200)
+                self.assertIn("FNO activation request", response.text())
+
+    def test_values_show_as_text(self):
+        page = get(self.port, target_of(self.hostile)).text()
+        self.assertIn("<dd>&lt;script&gt;alert(1)&lt;/script&gt;</dd>", page)
+        self.assertIn("<dd>&quot;&#39;&amp;</dd>", page)
+        self.assertNotIn("<script", page)
+
+        page = get(self.port, target_of(self.invalid_utf8)).text()
+        self.assertIn("<dd>m\ufffd\ufffdid</dd>", page)
+        self.assertIn("<dd>caf\u00e9 \ufffd</dd>", page)
+
+    def test_other_routes_and_statuses(self):
+        fno_target = target_of(self.fno)
+        cases = [
+            ("unknown path", "GET", "/nowhere", 404, HTML, ()),
+            ("trailing slash", "GET", "/Activation/FnoActive/?request=x", 404, HTML, ()),
+            ("root", "GET", "/", 404, HTML, ()),
+            ("POST to a request path", "POST", fno_target, 405, HTML, ("allow",)),
+            ("PUT to /healthz", "PUT", "/healthz", 405, HTML, ("allow",)),
+            ("DELETE to the stylesheet", "DELETE", "/style.css", 405, HTML, ("allow",)),
+            ("health", "GET", "/healthz", 200, "text/plain; charset=utf-8", ()),
+            ("stylesheet", "GET", "/style.css", 200, "text/css; charset=utf-8", ()),
+            ("metrics", "GET", "/metrics", 200, "text/plain; version=0.0.4; charset=utf-8", ()),
+        ]
+        for name, method, target, status, content_type, extra in cases:
+            with self.subTest(name):
+                response = get(self.port, target, method=method, headers=["Content-Length: 0"])
+                self.assertEqual(response.status, status)
+                self.assertHeaders(response, content_type, extra)
+                if "allow" in extra:
+                    self.assertEqual(response.header("allow"), "GET, HEAD")
+        self.assertEqual(get(self.port, "/healthz").body, b"ok\n")
+
+    def test_limits(self):
+        long_target = "/Activation/FnoActive?request=" + "A" * 9000
+        cases = [
+            ("request line over 8 KiB", "GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % long_target, 414),
+            ("request line of 20 KiB", "GET /%s HTTP/1.1\r\nHost: x\r\n\r\n" % ("A" * 20000), 414),
+            ("one header field over 8 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: %s\r\n\r\n" % ("b" * 9000),
+             431),
+            ("many header fields over 8 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\n%s\r\n" %
+             "".join("X-F%d: %s\r\n" % (i, "v" * 90) for i in range(100)), 431),
+            ("header of 40 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: %s\r\n\r\n" % ("b" * 40000), 431),
+            ("body over 64 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n" + "x" * 70000,
+             413),
+            ("not HTTP", "HELLO THERE\r\n\r\n", 400),
+            ("bad header line", "GET /healthz HTTP/1.1\r\nHost x\r\n\r\n", 400),
+        ]
+        for name, data, status in cases:
+            with self.subTest(name):
+                response = exchange(self.port, data.encode("latin-1"))
+                self.assertEqual(response.status, status)
+                self.assertHeaders(response)
+                self.assertNotIn("<script", response.text())
+
+        # Just inside the limits is fine.
+        line_fits = "/healthz?" + "a" * (8192 - len("GET /healthz? HTTP/1.1"))
+        self.assertEqual(get(self.port, line_fits).status, 200)
+        fields_fit = ["X-Big: " + "b" * 7000]
+        self.assertEqual(get(self.port, "/healthz", headers=fields_fit).status, 200)
+
+    def test_body_of_a_get_is_ignored(self):
+        connection = Connection(self.port)
+        try:
+            target = target_of(self.fno)
+            body = "GET /nowhere HTTP/1.1\r\n\r\n"  # read as a body, not as a second request
+            connection.send(("GET %s HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n%s" %
+                             (target, len(body), body)).encode())
+            first = connection.read_response()
+            self.assertEqual(first.status, 200)
+            self.assertIsNone(first.header("connection"))
+            connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+                            b"5\r\nhello\r\n0\r\n\r\n")
+            second = connection.read_response()
+            self.assertEqual((second.status, second.body), (200, b"ok\n"))
+        finally:
+            connection.close()
+
+    def test_keep_alive_and_http_1_0(self):
+        connection = Connection(self.port)
+        try:
+            for _ in range(3):
+                connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
+                response = connection.read_response()
+                self.assertEqual(response.status, 200)
+                self.assertHeaders(response, "text/plain; charset=utf-8", close=False)
+        finally:
+            connection.close()
+        old = get(self.port, "/healthz", version="HTTP/1.0")
+        self.assertEqual((old.version, old.status), ("HTTP/1.0", 200))
+        self.assertHeaders(old, "text/plain; charset=utf-8", close=False)
+
+    def test_slow_and_idle_clients_are_cut_off(self):
+        idle = Connection(self.port)
+        slow = Connection(self.port)
+        started = time.monotonic()
+        try:
+            slow.send(b"GET /healthz HTTP/1.1\r\n")
+            cut = False
+            for _ in range(40):  # one header byte every 0.1 s would take 4 s
+                try:
+                    slow.send(b"X")
+                except (BrokenPipeError, ConnectionResetError):
+                    cut = True
+                    break
+                slow.sock.settimeout(0.1)
+                try:
+                    if slow.sock.recv(1) == b"":
+                        cut = True
+                        break
+                except socket.timeout:
+                    pass
+            elapsed = time.monotonic() - started
+            self.assertTrue(cut, "a client that sends slowly is cut off")
+            self.assertLess(elapsed, REQUEST_TIMEOUT + 1.5)
+            self.assertGreater(elapsed, REQUEST_TIMEOUT - 0.5)
+            self.assertTrue(idle.closed_by_peer(REQUEST_TIMEOUT + 1.5), "an idle connection is closed")
+        finally:
+            idle.close()
+            slow.close()
+
+    def test_log_and_metrics(self):
+        address = make_address("fno", "return", "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG")
+        data = request_data_of(address)
+        self.assertEqual(get(self.port, target_of(address)).status, 200)
+        self.assertEqual(get(self.port, "/Activation/FnoReturn?request=" + data[:-8]).status, 400)
+        hashes = {fnv1a_12(data), fnv1a_12(data[:-8])}
+        records = self.service.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 400)
+        good = [r for r in records if r["request_hash"] == fnv1a_12(data)]
+        self.assertEqual(len(good), 1)
+        self.assertEqual(set(good[0]), {"time", "method", "path", "status", "backend", "kind", "duration_ms",
+                                        "request_hash"})
+        self.assertEqual((good[0]["method"], good[0]["path"], good[0]["status"], good[0]["backend"],
+                          good[0]["kind"]), ("GET", "/Activation/FnoReturn", 200, "fno", "return"))
+        self.assertRegex(good[0]["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+        bad = [r for r in records if r["request_hash"] == fnv1a_12(data[:-8])]
+        self.assertEqual(len(bad), 1)
+        self.assertEqual((bad[0]["status"], bad[0]["backend"], bad[0]["kind"]), (400, None, None))
+
+        log = self.service.stderr_text()
+        for secret in (data, data[4:20], "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG", "request="):
+            self.assertNotIn(secret, log)
+
+        metrics = get(self.port, "/metrics").text()
+        self.assertRegex(metrics, r'shortcode_requests_total\{route="/Activation/FnoReturn",kind="return",'
+                                  r'status="200"\} [1-9]')
+        self.assertRegex(metrics, r'shortcode_requests_total\{route="/Activation/FnoReturn",kind="none",'
+                                  r'status="400"\} [1-9]')
+        self.assertRegex(metrics, r'shortcode_request_duration_seconds_bucket\{route="/Activation/FnoReturn",'
+                                  r'le="\+Inf"\} [1-9]')
+        self.assertIn("# TYPE shortcode_request_duration_seconds histogram", metrics)
+        self.assertRegex(metrics, r"shortcode_open_connections [1-9]")
+        self.assertNotIn("/nowhere", metrics)  # unknown paths are counted as "other"
+
+
+if __name__ == "__main__":
+    main()

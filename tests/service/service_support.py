@@ -1,0 +1,354 @@
+"""What the service's tests share: starting shortcode-service on a free loopback
+port, raw HTTP exchanges, request addresses from the library's C builders, and a
+small back end to forward to.
+
+Every process a test starts is killed when the test process ends, however it ends
+(PR_SET_PDEATHSIG), and every wait has a timeout.
+"""
+
+import ctypes
+import json
+import os
+import re
+import resource
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+SERVICE = os.environ.get("SHORTCODE_SERVICE", "")
+ADDRESS_MAKER = os.environ.get("REQUEST_ADDRESS_MAKER", "")
+# Set by the build for sanitizer trees: slower, and memory is not measured.
+SANITIZED = os.environ.get("SERVICE_SANITIZED", "") == "1"
+START_TIMEOUT = 60 if SANITIZED else 20
+
+SECURITY_HEADERS = {
+    "cache-control": "no-store",
+    "referrer-policy": "no-referrer",
+    "x-content-type-options": "nosniff",
+    "content-security-policy": "default-src 'none'; style-src 'self'; img-src 'self'; "
+    "frame-ancestors 'none'; base-uri 'none'; form-action 'none'",
+}
+
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    _libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def start_process(argv, **kwargs):
+    return subprocess.Popen(argv, preexec_fn=_die_with_parent, **kwargs)
+
+
+def raise_descriptor_limit(wanted):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < wanted:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(wanted, hard), hard))
+    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+
+
+class Service:
+    """One shortcode-service on 127.0.0.1, port 0; its standard error is kept."""
+
+    def __init__(self, *args, threads=2):
+        if not SERVICE:
+            raise unittest.SkipTest("SHORTCODE_SERVICE is not set")
+        argv = [SERVICE, "--listen", "127.0.0.1:0", "--threads", str(threads), *args]
+        self.process = start_process(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+        self.lines = []
+        self._terminated = False
+        self._listening = threading.Event()
+        self._lock = threading.Lock()
+        self.url = None
+        self.port = None
+        self._reader = threading.Thread(target=self._read_stderr, daemon=True)
+        self._reader.start()
+        if not self._listening.wait(START_TIMEOUT) or self.url is None:
+            self.kill()
+            raise AssertionError("the service did not start: " + "".join(self.lines))
+
+    def _read_stderr(self):
+        for raw in self.process.stderr:
+            line = raw.decode("utf-8", "replace")
+            with self._lock:
+                self.lines.append(line)
+            match = re.fullmatch(r"listening on (http://127\.0\.0\.1:(\d+))\n", line)
+            if match and self.url is None:
+                self.url, self.port = match.group(1), int(match.group(2))
+                self._listening.set()
+        self._listening.set()
+
+    def log_records(self):
+        """The JSON request log lines written so far."""
+        with self._lock:
+            lines = list(self.lines)
+        return [json.loads(line) for line in lines if line.startswith("{")]
+
+    def wait_for_log(self, predicate, timeout=10):
+        """The log records once one of them fits the predicate (lines are written
+        just after their answer)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            records = self.log_records()
+            if any(predicate(r) for r in records) or time.monotonic() > deadline:
+                return records
+            time.sleep(0.05)
+
+    def stderr_text(self):
+        with self._lock:
+            return "".join(self.lines)
+
+    def terminate(self):
+        """One SIGTERM (a second one would end the service at once)."""
+        if not self._terminated and self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self._terminated = True
+
+    def stop(self, timeout=30):
+        """SIGTERM, once; returns the exit status."""
+        self.terminate()
+        try:
+            status = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError("the service did not stop within %d s of SIGTERM" % timeout)
+        self._reader.join(10)
+        self.process.stderr.close()
+        return status
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        self._reader.join(10)
+        self.process.stderr.close()
+
+    def rss_kib(self):
+        with open("/proc/%d/status" % self.process.pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise AssertionError("no VmRSS")
+
+    def finish(self):
+        """Stops gracefully; fails on a non-zero exit status or a sanitizer's
+        report (what makes the sanitizer stage see the service's faults)."""
+        status = self.stop()
+        report = re.search(r"(ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|runtime error:).*", self.stderr_text())
+        if report:
+            raise AssertionError("sanitizer report from the service:\n" + self.stderr_text()[report.start():][:4000])
+        if status != 0:
+            raise AssertionError("the service exited with status %d:\n%s" % (status, self.stderr_text()[-2000:]))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        if kind is None:
+            self.finish()
+        else:
+            self.kill()
+
+
+class Response:
+    def __init__(self, status, reason, headers, body, version):
+        self.status = status
+        self.reason = reason
+        self.headers = headers  # [(lower-case name, value)] in order
+        self.body = body
+        self.version = version
+
+    def header(self, name):
+        values = [value for key, value in self.headers if key == name.lower()]
+        return values[0] if len(values) == 1 else None
+
+    def header_names(self):
+        return sorted(key for key, _ in self.headers)
+
+    def text(self):
+        return self.body.decode("utf-8")
+
+
+class Connection:
+    """A raw HTTP/1.x client connection: what is sent is exactly what is given."""
+
+    def __init__(self, port, timeout=10):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        self.buffer = b""
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def _fill(self):
+        chunk = self.sock.recv(65536)
+        if not chunk:
+            raise EOFError("connection closed")
+        self.buffer += chunk
+
+    def read_response(self, head=False):
+        while b"\r\n\r\n" not in self.buffer:
+            self._fill()
+        header, self.buffer = self.buffer.split(b"\r\n\r\n", 1)
+        lines = header.decode("latin-1").split("\r\n")
+        version, status, reason = (lines[0].split(" ", 2) + [""])[:3]
+        headers = []
+        for line in lines[1:]:
+            name, value = line.split(":", 1)
+            headers.append((name.strip().lower(), value.strip()))
+        length = [int(v) for k, v in headers if k == "content-length"]
+        if head or status in ("204", "304"):
+            body = b""
+        elif length:
+            while len(self.buffer) < length[0]:
+                self._fill()
+            body, self.buffer = self.buffer[: length[0]], self.buffer[length[0]:]
+        else:
+            try:
+                while True:
+                    self._fill()
+            except EOFError:
+                pass
+            body, self.buffer = self.buffer, b""
+        return Response(int(status), reason, headers, body, version)
+
+    def closed_by_peer(self, timeout):
+        """Whether the peer closes the connection within the timeout."""
+        self.sock.settimeout(timeout)
+        try:
+            while True:
+                if not self.sock.recv(65536):
+                    return True
+        except socket.timeout:
+            return False
+        except ConnectionResetError:
+            return True
+
+    def close(self):
+        self.sock.close()
+
+
+def exchange(port, data, head=False, timeout=10):
+    connection = Connection(port, timeout)
+    try:
+        connection.send(data)
+        return connection.read_response(head)
+    finally:
+        connection.close()
+
+
+def get(port, target, method="GET", headers=(), version="HTTP/1.1"):
+    lines = ["%s %s %s" % (method, target, version), "Host: 127.0.0.1:%d" % port]
+    lines += list(headers)
+    if version == "HTTP/1.1":
+        lines.append("Connection: close")
+    data = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+    return exchange(port, data, head=(method == "HEAD"))
+
+
+def make_address(backend, kind, *values):
+    """An address from the library's C builders (values are str or bytes)."""
+    if not ADDRESS_MAKER:
+        raise unittest.SkipTest("REQUEST_ADDRESS_MAKER is not set")
+    argv = [ADDRESS_MAKER.encode(), backend.encode(), kind.encode()]
+    argv += [v if isinstance(v, bytes) else v.encode("utf-8") for v in values]
+    done = subprocess.run(argv, capture_output=True, timeout=60, check=True)
+    return done.stdout.decode("ascii").strip()
+
+
+def target_of(address):
+    """The path and query of an address, as a client sends them."""
+    parts = urlsplit(address)
+    return parts.path + "?" + parts.query
+
+
+def request_data_of(address):
+    return address.split("?request=", 1)[1]
+
+
+class BackEnd:
+    """A licensing back end stand-in on 127.0.0.1: records what is POSTed to it and
+    answers as self.mode says: "code" (200 with responseCode), "fail" (500),
+    "hang" (answers after hang_seconds), "nocode", "notjson", "number"."""
+
+    def __init__(self):
+        self.mode = "code"
+        self.code = "RC-1234-5678"
+        self.hang_seconds = 30
+        self.delay = 0
+        self.received = []
+        backend = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", "0"))
+                body = self.rfile.read(length)
+                backend.received.append({"path": self.path, "headers": dict(self.headers.items()), "body": body})
+                mode = backend.mode
+                if backend.delay:
+                    time.sleep(backend.delay)
+                if mode == "hang":
+                    time.sleep(backend.hang_seconds)
+                if mode == "fail":
+                    self._answer(500, b'{"error":"the licence database is down SECRET-DETAIL"}')
+                elif mode == "nocode":
+                    self._answer(200, b'{"status":"ok","message":"SECRET-DETAIL"}')
+                elif mode == "notjson":
+                    self._answer(200, b"responseCode: SECRET-DETAIL")
+                elif mode == "number":
+                    self._answer(200, b'{"responseCode": 4711}')
+                else:
+                    self._answer(200, json.dumps({"responseCode": backend.code}).encode())
+
+            def _answer(self, status, body):
+                try:
+                    self.send_response(status)
+                    self.send_header("Content-Type", "application/json")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the service gave up waiting
+
+        self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path="/activate"):
+        return "http://127.0.0.1:%d%s" % (self.port, path)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def free_port():
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+def main():
+    """unittest's main with a hard limit on the whole run; exit status 77 (a
+    skip for CTest) when every test was skipped."""
+    signal.alarm(int(os.environ.get("SERVICE_TEST_ALARM", "600")))
+    program = unittest.main(verbosity=2, argv=[sys.argv[0]] + sys.argv[1:], exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun == len(result.skipped) or (result.testsRun == 0 and result.skipped):
+        sys.exit(77)
+    sys.exit(0)
