@@ -8,13 +8,15 @@
 # Builds preset release (build/release). Needs wrk and nginx (scripts/install-deps.sh test).
 # Environment: BENCH_THREADS (service threads = nginx workers, default 4),
 # BENCH_CONNECTIONS (default 64), BENCH_SECONDS (per run, default 10),
-# BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, medians; default 3).
+# BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, medians; default 5).
+# BENCH_PIN=1 runs both servers on the same CPUs (the first BENCH_THREADS) and wrk on
+# the next ones (on a machine shared with other work, pinning hurts more than it helps).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 THREADS=${BENCH_THREADS:-4}
 CONNECTIONS=${BENCH_CONNECTIONS:-64}
-SECONDS_PER_RUN=${BENCH_SECONDS:-10}
-ROUNDS=${BENCH_ROUNDS:-3}
+SECONDS_PER_RUN=${BENCH_SECONDS:-6}
+ROUNDS=${BENCH_ROUNDS:-5}
 WRK_THREADS=${BENCH_WRK_THREADS:-4}
 NGINX=$(command -v nginx || echo /usr/sbin/nginx)
 for program in wrk "$NGINX" python3; do
@@ -34,6 +36,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# BENCH_PIN=1: both servers on CPUs 0..THREADS-1, wrk on the next WRK_THREADS.
+server_cpus=() wrk_cpus=()
+if [ "${BENCH_PIN:-0}" = 1 ] && command -v taskset >/dev/null && [ "$(nproc)" -ge $((THREADS + WRK_THREADS)) ]; then
+  server_cpus=(taskset -c "0-$((THREADS - 1))")
+  wrk_cpus=(taskset -c "$THREADS-$((THREADS + WRK_THREADS - 1))")
+fi
+
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # The request of the library's own benchmark: a request code of 1536 characters, a
@@ -44,7 +53,7 @@ address=$("$TOOL" --no-qr fno --request-code "$request_code" --license-code "LIC
 target=/${address#https://*/}
 
 service_port=$(free_port)
-"$SERVICE" --listen "127.0.0.1:$service_port" --threads "$THREADS" 2>"$WORK/service.log" &
+"${server_cpus[@]}" "$SERVICE" --listen "127.0.0.1:$service_port" --threads "$THREADS" 2>"$WORK/service.log" &
 pids+=($!)
 for _ in $(seq 100); do grep -q "^listening on" "$WORK/service.log" && break; sleep 0.05; done
 
@@ -87,14 +96,14 @@ http {
     }
 }
 EOF
-"$NGINX" -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf" -g "daemon off;" &
+"${server_cpus[@]}" "$NGINX" -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf" -g "daemon off;" &
 pids+=($!)
 sleep 0.5
 
 # run URL: prints "REQUESTS_PER_SECOND P99" of one wrk run after a short warm-up.
 run() {
-  wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d2s "$1" >/dev/null
-  wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$1" >"$WORK/wrk.out"
+  "${wrk_cpus[@]}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d2s "$1" >/dev/null
+  "${wrk_cpus[@]}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$1" >"$WORK/wrk.out"
   if grep -q "Non-2xx" "$WORK/wrk.out"; then cat "$WORK/wrk.out" >&2; exit 1; fi
   awk '/Requests\/sec:/ { rps = $2 } $1 == "99%" { p99 = $2 } END { print rps, p99 }' "$WORK/wrk.out"
 }

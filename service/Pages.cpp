@@ -61,7 +61,11 @@ std::string ErrorPageHtml(ErrorPage page) {
 }
 
 std::string RequestPageHtml(const OpenedRequest& request, const std::string* responseCode) {
-    std::string html = PageStart(Description(request));
+    std::size_t size = 1024;
+    for (const RequestField& field : request.fields) size += field.value.size() + 64;
+    std::string html;
+    html.reserve(size + size / 8);
+    html += PageStart(Description(request));
     html += "<h1>" + HtmlEscaped(Description(request)) + "</h1>\n";
     if (responseCode != nullptr) {
         html += "<p class=\"lead\">Type this response code into the offline computer:</p>\n";

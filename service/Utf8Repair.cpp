@@ -1,5 +1,8 @@
 #include "Utf8Repair.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace divovivazezo::service {
 
 namespace {
@@ -10,6 +13,11 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::string RepairedUtf8(std::string_view text) {
     std::size_t at = 0;
+    // Eight bytes at a time while none has its top bit set.
+    for (std::uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+    }
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
     if (at == text.size()) return std::string(text);  // ASCII, as most request values are
     std::string out;

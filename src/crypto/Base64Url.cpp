@@ -5,7 +5,8 @@
 #include <cstring>
 
 // SSE2 is part of every x86-64 processor: the decoder's vector loop needs no check.
-#if defined(__SSE2__) || defined(_M_X64)
+// DIVOVIVAZEZO_PORTABLE_ONLY leaves it out with the other x86-64 paths.
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(DIVOVIVAZEZO_PORTABLE_ONLY)
 #include <emmintrin.h>
 #define DIVOVIVAZEZO_BASE64_SSE2 1
 #else

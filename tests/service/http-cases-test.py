@@ -3,10 +3,11 @@ header set of the answer; then the limits, timeouts, log and metrics."""
 
 import re
 import socket
+import subprocess
 import time
 import unittest
 
-from service_support import (SECURITY_HEADERS, Connection, Service, exchange, get, main, make_address,
+from service_support import (SECURITY_HEADERS, SERVICE, Connection, Service, exchange, get, main, make_address,
                              request_data_of, target_of)
 
 UNREADABLE = "this code could not be read; scan it again"
@@ -282,6 +283,37 @@ class HttpCases(unittest.TestCase):
         self.assertIn("# TYPE shortcode_request_duration_seconds histogram", metrics)
         self.assertRegex(metrics, r"shortcode_open_connections [1-9]")
         self.assertNotIn("/nowhere", metrics)  # unknown paths are counted as "other"
+
+
+class CommandLine(unittest.TestCase):
+    def run_service(self, *args):
+        return subprocess.run([SERVICE, *args], capture_output=True, text=True, timeout=60)
+
+    def test_help_version_and_refused_command_lines(self):
+        if not SERVICE:
+            self.skipTest("SHORTCODE_SERVICE is not set")
+        shown = self.run_service("--help")
+        self.assertEqual(shown.returncode, 0)
+        self.assertIn("Usage: shortcode-service [--listen HOST:PORT] [--forward URL] [--threads N]", shown.stdout)
+        version = self.run_service("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertRegex(version.stdout, r"^shortcode-service \(DIvOvivaZezo\) \d+\.\d+\.\d+\n$")
+        for args in (["--listen", "8080"], ["--forward", "https://backend/"], ["--threads", "0"],
+                     ["--forward-timeout", "soon"], ["--what"], ["--listen"]):
+            with self.subTest(args):
+                refused = self.run_service(*args)
+                self.assertEqual(refused.returncode, 2)
+                self.assertRegex(refused.stderr, r"^shortcode-service: [^\n]+\n$")
+
+    def test_a_port_in_use(self):
+        if not SERVICE:
+            self.skipTest("SHORTCODE_SERVICE is not set")
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen()
+            refused = self.run_service("--listen", "127.0.0.1:%d" % taken.getsockname()[1])
+        self.assertEqual(refused.returncode, 1)
+        self.assertRegex(refused.stderr, r"^shortcode-service: cannot listen on 127\.0\.0\.1 port \d+: .+\n$")
 
 
 if __name__ == "__main__":
