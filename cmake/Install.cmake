@@ -5,7 +5,8 @@
 # Every rule names its component, which the packages follow (cmake/Packaging.cmake):
 #   runtime      the shared library (on Windows with the compiler's runtime DLLs)
 #   development  headers, the link library, the CMake package, the pkg-config file
-#   tool         the shortcode tool and the service (their own CMakeLists.txt)
+#   tool         the shortcode tool (tools/CMakeLists.txt)
+#   service      shortcode-service (service/CMakeLists.txt)
 #
 # Install directories may be relative (below the prefix, which may then still be
 # chosen at install time) or absolute, as GNUInstallDirs allows: an absolute

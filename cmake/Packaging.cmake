@@ -2,7 +2,8 @@
 #   Windows (the mingw-w64 build): DIvOvivaZezo-VERSION-win64.zip, an SDK of the
 #     runtime and development components with README.txt;
 #   Linux: the Debian packages libdivovivazezo1 (runtime), libdivovivazezo-dev
-#     (development) and shortcode (tool), for a build configured with the prefix /usr.
+#     (development) and shortcode (tool and service), for a build configured with
+#     the prefix /usr.
 set(DIVOVIVAZEZO_PACKAGE_MAINTAINER "DIvOvivaZezo developers <divovivazezo@example.com>" CACHE STRING
     "Maintainer field of the Debian packages")
 option(DIVOVIVAZEZO_DEBIAN_PACKAGES

@@ -46,7 +46,9 @@ fi
 # Other runs on this machine install the same packages: one at a time. Any
 # earlier install goes first, and the packages go again however this test ends.
 is_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
-exec 9>/run/lock/divovivazezo-debian-packages.lock
+lock_dir=/run/lock
+[ -d "$lock_dir" ] || lock_dir=/tmp
+exec 9>"$lock_dir/divovivazezo-debian-packages.lock"
 flock 9
 remove_packages() {
   local installed=()

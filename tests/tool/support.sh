@@ -64,13 +64,13 @@ read_qr() {
 }
 
 read_svg_qr() {
-  awk -f "$TESTS_DIR/svg_to_pgm.awk" "$1" >"$WORK/svg.pgm"
+  awk -f "$TESTS_DIR/svg-to-pgm.awk" "$1" >"$WORK/svg.pgm"
   read_qr "$WORK/svg.pgm"
 }
 
 # Standard input: the tool's terminal drawing (without the address line).
 read_terminal_qr() {
-  sed 's/\xe2\x96\x88/F/g; s/\xe2\x96\x80/U/g; s/\xe2\x96\x84/L/g' | awk -f "$TESTS_DIR/halfblocks_to_pgm.awk" >"$WORK/terminal.pgm"
+  sed 's/\xe2\x96\x88/F/g; s/\xe2\x96\x80/U/g; s/\xe2\x96\x84/L/g' | awk -f "$TESTS_DIR/halfblocks-to-pgm.awk" >"$WORK/terminal.pgm"
   read_qr "$WORK/terminal.pgm"
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The QR codes that the tool draws hold exactly the address it prints (read back
 # by zbar, an independent reader), and `shortcode open` of that address gives the
-# payload back. Usage: qr_roundtrip_test.sh CASE; SHORTCODE and SERVICE_URL set.
+# payload back. Usage: qr-roundtrip-test.sh CASE; SHORTCODE and SERVICE_URL set.
 source "$(dirname "$0")/support.sh"
 : "${SERVICE_URL:?SERVICE_URL must hold the service base address}"
 need_zbarimg
