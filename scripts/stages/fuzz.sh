@@ -16,7 +16,7 @@ forks=${FUZZ_FORKS:-0}
 build=${FUZZ_WORK_DIR:-$ROOT/build/fuzz}
 fuzzers=$ROOT/build/fuzz/fuzz
 targets=(decryption_export_fuzzer base64url_fuzzer envelope_fuzzer request_builders_fuzzer request_reader_fuzzer
-         crypto_paths_fuzzer)
+         crypto_paths_fuzzer service_text_fuzzer)
 if [ "$forks" -gt 0 ]; then parallel=${FUZZ_PARALLEL:-1}; else parallel=${FUZZ_PARALLEL:-$JOBS}; fi
 
 workflow fuzz
