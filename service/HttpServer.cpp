@@ -378,12 +378,18 @@ private:
 };
 
 void StopSessions(ServerState& state) {
-    const std::lock_guard<std::mutex> lock(state.mutex);
-    state.stopping = true;
-    for (Session* session : state.sessions) {
-        // A session whose last owner is gone waits in its destructor for this lock.
-        if (const std::shared_ptr<Session> alive = session->weak_from_this().lock()) alive->Stop();
+    std::vector<std::shared_ptr<Session>> alive;
+    {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        state.stopping = true;
+        alive.reserve(state.sessions.size());
+        for (Session* session : state.sessions) {
+            // A session whose last owner is gone waits in its destructor for this lock.
+            if (std::shared_ptr<Session> owner = session->weak_from_this().lock()) alive.push_back(std::move(owner));
+        }
     }
+    // Outside the lock: the last owner of a session may be here, and its destructor takes the lock.
+    for (const std::shared_ptr<Session>& session : alive) session->Stop();
 }
 
 void RunLoop(net::io_context& context) {
