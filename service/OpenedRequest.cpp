@@ -16,18 +16,18 @@ constexpr std::string_view kRequestPaths[] = {
     "/Activation/FnoReturn",
 };
 
-struct FieldSpec {
+struct FieldInfo {
     dvz_field field;
     const char* label;
     const char* jsonKey;
 };
 
-constexpr FieldSpec kBitanswerFields[] = {
+constexpr FieldInfo kBitanswerFields[] = {
     {DVZ_FIELD_REQUEST_TEXT, "Request text", "requestText"},
     {DVZ_FIELD_IDENTIFY_CODE, "Identify code", "identifyCode"},
 };
 
-constexpr FieldSpec kFnoFields[] = {
+constexpr FieldInfo kFnoFields[] = {
     {DVZ_FIELD_REQUEST_CODE, "Request code", "requestCode"},
     {DVZ_FIELD_LICENSE_CODE, "Licence code", "licenseCode"},
     {DVZ_FIELD_MACHINE_ID, "Machine id", "machineId"},
@@ -58,10 +58,10 @@ bool IsRequestData(std::string_view data) {
 }
 
 template <std::size_t N>
-void CopyFields(const dvz_request* opened, const FieldSpec (&specs)[N], OpenedRequest& request) {
-    for (const FieldSpec& spec : specs) {
-        const char* value = dvz_request_field(opened, spec.field);
-        if (value != nullptr) request.fields.push_back({spec.label, spec.jsonKey, value});
+void CopyFields(const dvz_request* opened, const FieldInfo (&infos)[N], OpenedRequest& request) {
+    for (const FieldInfo& info : infos) {
+        const char* value = dvz_request_field(opened, info.field);
+        if (value != nullptr) request.fields.push_back({info.label, info.jsonKey, value});
     }
 }
 
