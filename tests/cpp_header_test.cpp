@@ -58,7 +58,9 @@ TEST(CppHeader, EachFailureFamilyThrowsItsStatus) {
     const std::string data = fno.substr(fno.find("request=") + 8);
     EXPECT_EQ(status([&] { divovivazezo::Open("https://h.test/Activation/linuxReturn?request=" + data); }),
               DVZ_E_PATH);
-    EXPECT_EQ(status([&] { divovivazezo::Open("ZZZZ" + data.substr(4)); }), DVZ_E_DOES_NOT_OPEN);
+    // One zero block under this seed deciphers to a last byte of 249: never a padding. (A real
+    // body under a wrong seed would do so only most of the time.)
+    EXPECT_EQ(status([] { divovivazezo::Open("ZZZZ" + std::string(22, 'A') + "=="); }), DVZ_E_DOES_NOT_OPEN);
 }
 
 }  // namespace
