@@ -46,16 +46,22 @@ fi
 # Other runs on this machine install the same packages: one at a time. Any
 # earlier install goes first, and the packages go again however this test ends.
 is_installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+# known_to_dpkg PACKAGE: installed, or removed with its record kept (config-files).
+known_to_dpkg() {
+  local state
+  state=$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != not-installed ]
+}
 lock_dir=/run/lock
 [ -d "$lock_dir" ] || lock_dir=/tmp
 exec 9>"$lock_dir/divovivazezo-debian-packages.lock"
 flock 9
 remove_packages() {
-  local installed=()
+  local known=()
   for package in "${packages[@]}"; do
-    if is_installed "$package"; then installed+=("$package"); fi
+    if known_to_dpkg "$package"; then known+=("$package"); fi
   done
-  [ ${#installed[@]} -eq 0 ] || dpkg --purge "${installed[@]}" >/dev/null
+  [ ${#known[@]} -eq 0 ] || dpkg --purge "${known[@]}" >/dev/null
 }
 trap 'remove_packages; cleanup_work' EXIT
 remove_packages
@@ -129,5 +135,11 @@ done <"$WORK/new-paths"
 [ ${#left[@]} -eq 0 ] || fail "left after dpkg -r: ${left[*]}"
 for package in "${packages[@]}"; do
   if is_installed "$package"; then fail "$package is still installed"; fi
+done
+# The removed packages keep only dpkg's record (for their maintainer scripts),
+# which purging takes away.
+run_logged dpkg-purge.log "dpkg --purge" dpkg --purge "${packages[@]}"
+for package in "${packages[@]}"; do
+  if known_to_dpkg "$package"; then fail "dpkg still knows $package after --purge"; fi
 done
 echo "PASS: Debian packages"
