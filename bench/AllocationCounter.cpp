@@ -29,5 +29,6 @@ std::uint64_t AllocationCount() { return allocations.load(std::memory_order_rela
 
 void ReportAllocations(benchmark::State& state, std::uint64_t start) {
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["allocs"] = iterations > 0 ? static_cast<double>(AllocationCount() - start) / iterations : 0.0;
+    state.counters["allocs"] =
+        iterations > 0 ? static_cast<double>(AllocationCount() - start) / iterations : 0.0;
 }

@@ -31,10 +31,11 @@ std::string Opened(char* (*open)(const char*, const char*), const AddressParts& 
 bool CounterpartsAgree() {
     const FnoArguments arguments;
     QRCodeHelper helper;
-    const AddressParts ours = SplitRequestAddress(helper.CreateFnoQRCodeData(
-        arguments.requestCode, arguments.licenseCode, arguments.machineId, arguments.productName, QrCodeActive));
-    const AddressParts theirs = SplitRequestAddress(OpenSslFnoRequest(arguments.requestCode, arguments.licenseCode,
-                                                                      arguments.machineId, arguments.productName));
+    const AddressParts ours = SplitRequestAddress(
+        helper.CreateFnoQRCodeData(arguments.requestCode, arguments.licenseCode, arguments.machineId,
+                                   arguments.productName, QrCodeActive));
+    const AddressParts theirs = SplitRequestAddress(OpenSslFnoRequest(
+        arguments.requestCode, arguments.licenseCode, arguments.machineId, arguments.productName));
     const std::string payload = Opened(DecryptionAES_Export, ours);
     return payload.find(arguments.requestCode) != std::string::npos && payload == Opened(OpenSslOpen, ours) &&
            payload == Opened(DecryptionAES_Export, theirs) && payload == Opened(OpenSslOpen, theirs) &&
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     benchmark::AddCustomContext("openssl_version", OpenSSL_version(OPENSSL_VERSION));
     benchmark::AddCustomContext("openssl_cpu_settings", OPENSSL_info(OPENSSL_INFO_CPU_SETTINGS));
     const divovivazezo::crypto::CryptoPaths paths = divovivazezo::crypto::ChosenCryptoPaths();
-    benchmark::AddCustomContext("divovivazezo_paths", std::string("aes=") + (paths.aesNi ? "aesni" : "portable") +
+    benchmark::AddCustomContext("divovivazezo_paths", std::string("aes=") +
+                                                          (paths.aesNi ? "aesni" : "portable") +
                                                           " sha256=" + (paths.shaNi ? "shani" : "portable"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

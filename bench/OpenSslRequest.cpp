@@ -29,8 +29,10 @@ std::string OpenSslFnoRequest(const std::string& requestCode, const std::string&
                               const std::string& machineId, const std::string& productName) {
     const std::string seed = DrawSeed();
     const int identifyCode = IdentifyCode(requestCode + licenseCode);
-    const std::string payload = "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode +
-                                "\",\"identifyCode\": \"" + std::to_string(identifyCode) + "\",\"machineId\": \"" +
-                                machineId + "\",\"productName\": \"" + productName + "\"}";
-    return std::string(ServiceBaseAddress()) + "/Activation/FnoActive?request=" + seed + OpenSslSeal(seed, payload);
+    const std::string payload = "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" +
+                                licenseCode + "\",\"identifyCode\": \"" + std::to_string(identifyCode) +
+                                "\",\"machineId\": \"" + machineId + "\",\"productName\": \"" + productName +
+                                "\"}";
+    return std::string(ServiceBaseAddress()) + "/Activation/FnoActive?request=" + seed +
+           OpenSslSeal(seed, payload);
 }

@@ -210,10 +210,26 @@ BENCHMARK_CAPTURE(Aes128BlockOurs, encrypt, true)->Name("aes128_block_encrypt/ou
 BENCHMARK_CAPTURE(Aes128BlockOpenSsl, encrypt, true)->Name("aes128_block_encrypt/openssl");
 BENCHMARK_CAPTURE(Aes128BlockOurs, decrypt, false)->Name("aes128_block_decrypt/ours");
 BENCHMARK_CAPTURE(Aes128BlockOpenSsl, decrypt, false)->Name("aes128_block_decrypt/openssl");
-BENCHMARK_CAPTURE(Aes128CbcOurs, encrypt, true)->Name("aes128_cbc_encrypt/ours")->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_CAPTURE(Aes128CbcOpenSsl, encrypt, true)->Name("aes128_cbc_encrypt/openssl")->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_CAPTURE(Aes128CbcOurs, decrypt, false)->Name("aes128_cbc_decrypt/ours")->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_CAPTURE(Aes128CbcOpenSsl, decrypt, false)->Name("aes128_cbc_decrypt/openssl")->Arg(64)->Arg(1024)->Arg(16384);
+BENCHMARK_CAPTURE(Aes128CbcOurs, encrypt, true)
+    ->Name("aes128_cbc_encrypt/ours")
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(16384);
+BENCHMARK_CAPTURE(Aes128CbcOpenSsl, encrypt, true)
+    ->Name("aes128_cbc_encrypt/openssl")
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(16384);
+BENCHMARK_CAPTURE(Aes128CbcOurs, decrypt, false)
+    ->Name("aes128_cbc_decrypt/ours")
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(16384);
+BENCHMARK_CAPTURE(Aes128CbcOpenSsl, decrypt, false)
+    ->Name("aes128_cbc_decrypt/openssl")
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(16384);
 BENCHMARK(Sha256Ours)->Name("sha256/ours")->Arg(4)->Arg(1024);
 BENCHMARK(Sha256OpenSsl)->Name("sha256/openssl")->Arg(4)->Arg(1024);
 BENCHMARK(DigestTextOurs)->Name("sha256_base64url_seed/ours");

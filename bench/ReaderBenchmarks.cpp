@@ -27,7 +27,8 @@ void OpenRepeatedly(benchmark::State& state, const std::string& text, dvz_status
 
 void StrictOpeningFno(benchmark::State& state) {
     char* address = nullptr;
-    dvz_fno_address("RC-12345-ABCDE", "LIC-67890-FGHIJ", "machine-01", "Viewer Pro 27\"", DVZ_ACTIVATION, &address);
+    dvz_fno_address("RC-12345-ABCDE", "LIC-67890-FGHIJ", "machine-01", "Viewer Pro 27\"", DVZ_ACTIVATION,
+                    &address);
     const std::string text = address == nullptr ? "" : address;
     dvz_free(address);
     OpenRepeatedly(state, text, DVZ_OK);
@@ -37,7 +38,8 @@ void StrictOpeningFno(benchmark::State& state) {
 // licence and identify separators (with digits that do not fit).
 std::string SeparatorsData(std::size_t bytes) {
     std::string values;
-    while (values.size() < bytes) values += "\",\"licenseCode\": \"\",\"identifyCode\": \"1\",\"machineId\": \"";
+    while (values.size() < bytes)
+        values += "\",\"licenseCode\": \"\",\"identifyCode\": \"1\",\"machineId\": \"";
     const std::string payload = "{\"requestCode\": \"" + values + "\",\"productName\": \"p\"}";
     const RequestKeys keys = RequestKeysForSeed("QfTz");
     return "QfTz" + EncryptionAES(keys.keyText, keys.ivText, payload);
@@ -53,4 +55,8 @@ void StrictOpeningSeparators(benchmark::State& state) {
 
 // Ours only: OpenSSL has no such reader to compare with.
 BENCHMARK(StrictOpeningFno)->Name("strict_fno_opening/ours");
-BENCHMARK(StrictOpeningSeparators)->Name("strict_opening_of_separators/ours")->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 20);
+BENCHMARK(StrictOpeningSeparators)
+    ->Name("strict_opening_of_separators/ours")
+    ->Arg(1 << 10)
+    ->Arg(1 << 14)
+    ->Arg(1 << 20);

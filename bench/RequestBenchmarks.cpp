@@ -33,8 +33,8 @@ void FnoRequestOurs(benchmark::State& state) {
 void FnoRequestOpenSsl(benchmark::State& state) {
     const FnoArguments arguments;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(OpenSslFnoRequest(arguments.requestCode, arguments.licenseCode, arguments.machineId,
-                                                   arguments.productName));
+        benchmark::DoNotOptimize(OpenSslFnoRequest(arguments.requestCode, arguments.licenseCode,
+                                                   arguments.machineId, arguments.productName));
     }
 }
 
@@ -42,7 +42,8 @@ AddressParts FnoAddressParts() {
     const FnoArguments arguments;
     QRCodeHelper helper;
     return SplitRequestAddress(helper.CreateFnoQRCodeData(arguments.requestCode, arguments.licenseCode,
-                                                          arguments.machineId, arguments.productName, QrCodeActive));
+                                                          arguments.machineId, arguments.productName,
+                                                          QrCodeActive));
 }
 
 // An envelope of a payload of `bytes` request-code characters.
@@ -63,7 +64,9 @@ void Opening(benchmark::State& state, const AddressParts& parts, bool countAlloc
     if (countAllocations) ReportAllocations(state, start);
 }
 
-void FnoOpeningOurs(benchmark::State& state) { Opening<DecryptionAES_Export>(state, FnoAddressParts(), true); }
+void FnoOpeningOurs(benchmark::State& state) {
+    Opening<DecryptionAES_Export>(state, FnoAddressParts(), true);
+}
 void FnoOpeningOpenSsl(benchmark::State& state) { Opening<OpenSslOpen>(state, FnoAddressParts(), false); }
 
 void OpeningBySizeOurs(benchmark::State& state) {

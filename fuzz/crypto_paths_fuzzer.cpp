@@ -36,7 +36,8 @@ Outcome Run(bool portableOnly, const Bytes& key, const Bytes& iv, int mode, std:
         aes.MakeKey(key.data(), iv.data(), static_cast<int>(key.size()), 16);
         Bytes output(whole + 16, 0x5a);
         // A split that is no whole number of blocks is a call that must write nothing.
-        for (const auto& [at, count] : {std::pair{std::size_t{0}, splitBytes}, std::pair{splitBytes, whole - splitBytes}}) {
+        for (const auto& [at, count] :
+             {std::pair{std::size_t{0}, splitBytes}, std::pair{splitBytes, whole - splitBytes}}) {
             if (encrypt) {
                 aes.Encrypt(data.data() + at, output.data() + at, count, mode);
             } else {

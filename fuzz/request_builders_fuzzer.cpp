@@ -19,13 +19,16 @@ namespace {
 
 bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
-bool IsBodyCharacter(char c) { return IsSeedLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '='; }
+bool IsBodyCharacter(char c) {
+    return IsSeedLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '=';
+}
 
 // Aborts unless `address` is the service address, `path`, a seed of four letters
 // and a body that opens under that seed to `payload` as far as its first NUL.
 void CheckAddress(const std::string& address, const std::string& path, const std::string& payload) {
     const std::optional<AddressParts> parts = SplitAddress(address);
-    if (!parts || parts->base != DIVOVIVAZEZO_FUZZ_SERVICE_URL || parts->path != path || parts->body.empty()) {
+    if (!parts || parts->base != DIVOVIVAZEZO_FUZZ_SERVICE_URL || parts->path != path ||
+        parts->body.empty()) {
         std::abort();
     }
     const std::string& seed = parts->seed;
@@ -63,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!address.empty()) std::abort();
             return 0;
         }
-        CheckAddress(address,
-                     kind == QrCodeReturn ? "/Activation/linuxReturn?request=" : "/Activation/linuxActive?request=",
-                     ExpectedBitanswerPayload(requestInfo));
+        CheckAddress(
+            address,
+            kind == QrCodeReturn ? "/Activation/linuxReturn?request=" : "/Activation/linuxActive?request=",
+            ExpectedBitanswerPayload(requestInfo));
         return 0;
     }
 
@@ -73,13 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string licenseCode = input.ConsumeRandomLengthString();
     const std::string machineId = input.ConsumeRandomLengthString();
     const std::string productName = input.ConsumeRemainingBytesAsString();
-    const std::string address = helper.CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind);
+    const std::string address =
+        helper.CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind);
     if (requestCode.empty() || (kind != QrCodeReturn && licenseCode.empty()) || HoldsNul(requestCode) ||
         HoldsNul(licenseCode) || HoldsNul(machineId) || HoldsNul(productName)) {
         if (!address.empty()) std::abort();
         return 0;
     }
-    CheckAddress(address, kind == QrCodeReturn ? "/Activation/FnoReturn?request=" : "/Activation/FnoActive?request=",
+    CheckAddress(address,
+                 kind == QrCodeReturn ? "/Activation/FnoReturn?request=" : "/Activation/FnoActive?request=",
                  ExpectedFnoPayload(requestCode, licenseCode, machineId, productName));
     return 0;
 }

@@ -84,9 +84,9 @@ void CheckOpened(const std::string& text, const dvz_request* request) {
     dvz_free(address);
 }
 
-const char* const kPaths[] = {"https://h.test/Activation/linuxActive?request=",
-                              "https://h.test/Activation/linuxReturn?request=", "/Activation/FnoActive?request=",
-                              "https://h.test/Activation/FnoReturn?request=", ""};
+const char* const kPaths[] = {
+    "https://h.test/Activation/linuxActive?request=", "https://h.test/Activation/linuxReturn?request=",
+    "/Activation/FnoActive?request=", "https://h.test/Activation/FnoReturn?request=", ""};
 
 }  // namespace
 

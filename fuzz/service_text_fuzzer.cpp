@@ -25,7 +25,8 @@ bool EscapedHtmlHoldsNoMarkup(const std::string& html) {
             case '>':
             case '"':
             case '\'':
-            case '\0': return false;
+            case '\0':
+                return false;
             case '&': {
                 const std::string_view rest = std::string_view(html).substr(at);
                 bool known = false;
@@ -35,7 +36,8 @@ bool EscapedHtmlHoldsNoMarkup(const std::string& html) {
                 if (!known) return false;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return true;

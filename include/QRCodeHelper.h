@@ -112,9 +112,8 @@ public:
     // The QR-code text for an FNO request, or an empty text when no request could
     // be built: the request code must not be empty, nor the licence code of an
     // activation.
-    std::string CreateFnoQRCodeData(std::string requestCode, std::string licenseCode,
-                                    std::string machineId, std::string productName,
-                                    QrCodeRequestType requestType);
+    std::string CreateFnoQRCodeData(std::string requestCode, std::string licenseCode, std::string machineId,
+                                    std::string productName, QrCodeRequestType requestType);
 
     QRCodeHelper& operator=(const QRCodeHelper&) = delete;
 

@@ -37,8 +37,8 @@ extern "C" {
 
 typedef enum dvz_status {
     DVZ_OK = 0,
-    DVZ_E_ARGUMENT = 1,      /* a null pointer, or a kind other than DVZ_ACTIVATION / DVZ_RETURN */
-    DVZ_E_EMPTY = 2,         /* a value that must not be empty is empty */
+    DVZ_E_ARGUMENT = 1, /* a null pointer, or a kind other than DVZ_ACTIVATION / DVZ_RETURN */
+    DVZ_E_EMPTY = 2,    /* a value that must not be empty is empty */
     DVZ_E_NO_MEMORY = 3,
     DVZ_E_NOT_REQUEST = 4,   /* no request data: no request= value, seed not 4 letters, a character
                                 outside base64url, a body that is not whole cipher blocks */
@@ -71,8 +71,8 @@ DIVOVIVAZEZO_API dvz_status dvz_bitanswer_address(const char* request_text, int 
 /* The request address for an FNO request; the licence code may be empty only for a
  * return. On any error *address is set to NULL. */
 DIVOVIVAZEZO_API dvz_status dvz_fno_address(const char* request_code, const char* license_code,
-                                   const char* machine_id, const char* product_name, int kind,
-                                   char** address);
+                                            const char* machine_id, const char* product_name, int kind,
+                                            char** address);
 
 /* Opens a request address (any of the four paths, with the query value request
  * exactly once) or bare request data (seed and body), and checks it strictly: the

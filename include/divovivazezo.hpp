@@ -81,8 +81,9 @@ inline std::string BitanswerAddress(const std::string& requestText, Kind kind) {
 inline std::string FnoAddress(const std::string& requestCode, const std::string& licenseCode,
                               const std::string& machineId, const std::string& productName, Kind kind) {
     char* address = nullptr;
-    detail::Check(dvz_fno_address(detail::CText(requestCode), detail::CText(licenseCode), detail::CText(machineId),
-                                  detail::CText(productName), static_cast<int>(kind), &address));
+    detail::Check(dvz_fno_address(detail::CText(requestCode), detail::CText(licenseCode),
+                                  detail::CText(machineId), detail::CText(productName),
+                                  static_cast<int>(kind), &address));
     return detail::TakeText(address);
 }
 

@@ -73,9 +73,9 @@ private:
 
     void OnResolve(beast::error_code ec, tcp::resolver::results_type results) {
         if (ec) return Fail("cannot resolve the back end's name", ec);
-        net::async_connect(socket_, results, [self = shared_from_this()](beast::error_code ec, const tcp::endpoint&) {
-            self->OnConnect(ec);
-        });
+        net::async_connect(
+            socket_, results,
+            [self = shared_from_this()](beast::error_code ec, const tcp::endpoint&) { self->OnConnect(ec); });
     }
 
     void OnConnect(beast::error_code ec) {
@@ -87,9 +87,9 @@ private:
 
     void OnWrite(beast::error_code ec) {
         if (ec) return Fail("cannot send the request", ec);
-        http::async_read(socket_, buffer_, parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->OnRead(ec);
-        });
+        http::async_read(
+            socket_, buffer_, parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec) {

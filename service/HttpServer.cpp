@@ -144,9 +144,9 @@ private:
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(kMaxRequestLine + kMaxHeaderFields + 4));
         parser_->body_limit(kMaxBody);
-        const auto timeout = stopping_ ? std::min<Clock::duration>(state_.options.requestTimeout,
-                                                                   kStoppingRequestTimeout)
-                                       : Clock::duration(state_.options.requestTimeout);
+        const auto timeout =
+            stopping_ ? std::min<Clock::duration>(state_.options.requestTimeout, kStoppingRequestTimeout)
+                      : Clock::duration(state_.options.requestTimeout);
         stream_.expires_after(timeout);
         reading_ = true;
         http::async_read(stream_, buffer_, *parser_,
@@ -163,7 +163,8 @@ private:
         version_ = 11;
         try {
             if (ec == http::error::header_limit) {
-                return RespondAndClose(FirstLineFits() ? ErrorPage::HeadersTooLarge : ErrorPage::TargetTooLong);
+                return RespondAndClose(FirstLineFits() ? ErrorPage::HeadersTooLarge
+                                                       : ErrorPage::TargetTooLong);
             }
             if (ec == http::error::body_limit) return RespondAndClose(ErrorPage::BodyTooLarge);
             if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
@@ -280,10 +281,11 @@ private:
     }
 
     void Drain() {
-        stream_.async_read_some(net::buffer(drain_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return self->Close();
-            self->Drain();
-        });
+        stream_.async_read_some(net::buffer(drain_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                    if (ec) return self->Close();
+                                    self->Drain();
+                                });
     }
 
     void Close() {
@@ -327,7 +329,8 @@ public:
         } else {
             tcp::resolver resolver(*contexts_.front());
             const auto results = resolver.resolve(host, std::to_string(port), ec);
-            if (ec || results.empty()) throw std::runtime_error("cannot resolve \"" + host + "\": " + ec.message());
+            if (ec || results.empty())
+                throw std::runtime_error("cannot resolve \"" + host + "\": " + ec.message());
             endpoint = results.begin()->endpoint();
         }
         acceptor_.open(endpoint.protocol());
@@ -385,7 +388,8 @@ void StopSessions(ServerState& state) {
         alive.reserve(state.sessions.size());
         for (Session* session : state.sessions) {
             // A session whose last owner is gone waits in its destructor for this lock.
-            if (std::shared_ptr<Session> owner = session->weak_from_this().lock()) alive.push_back(std::move(owner));
+            if (std::shared_ptr<Session> owner = session->weak_from_this().lock())
+                alive.push_back(std::move(owner));
         }
     }
     // Outside the lock: the last owner of a session may be here, and its destructor takes the lock.
@@ -412,7 +416,8 @@ std::string Url(const tcp::endpoint& endpoint) {
 }  // namespace
 
 int RunHttpServer(const ServiceOptions& options) {
-    const unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     // One context per thread, each with its own event loop, as nginx has one per
     // worker: no thread hands work to another.
     std::vector<std::unique_ptr<net::io_context>> contexts;

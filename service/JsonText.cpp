@@ -62,13 +62,20 @@ private:
         SkipSpace();
         if (at_ >= text_.size()) return false;
         switch (text_[at_]) {
-            case '{': return Object(depth + 1, false);
-            case '[': return Array(depth + 1);
-            case '"': return String(string);
-            case 't': return Literal("true");
-            case 'f': return Literal("false");
-            case 'n': return Literal("null");
-            default: return Number(number);
+            case '{':
+                return Object(depth + 1, false);
+            case '[':
+                return Array(depth + 1);
+            case '"':
+                return String(string);
+            case 't':
+                return Literal("true");
+            case 'f':
+                return Literal("false");
+            case 'n':
+                return Literal("null");
+            default:
+                return Number(number);
         }
     }
 
@@ -174,14 +181,30 @@ private:
             if (++at_ >= text_.size()) return false;
             const char escape = text_[at_++];
             switch (escape) {
-                case '"': raw += '"'; break;
-                case '\\': raw += '\\'; break;
-                case '/': raw += '/'; break;
-                case 'b': raw += '\b'; break;
-                case 'f': raw += '\f'; break;
-                case 'n': raw += '\n'; break;
-                case 'r': raw += '\r'; break;
-                case 't': raw += '\t'; break;
+                case '"':
+                    raw += '"';
+                    break;
+                case '\\':
+                    raw += '\\';
+                    break;
+                case '/':
+                    raw += '/';
+                    break;
+                case 'b':
+                    raw += '\b';
+                    break;
+                case 'f':
+                    raw += '\f';
+                    break;
+                case 'n':
+                    raw += '\n';
+                    break;
+                case 'r':
+                    raw += '\r';
+                    break;
+                case 't':
+                    raw += '\t';
+                    break;
                 case 'u': {
                     unsigned long unit = 0;
                     if (!Hex4(unit)) return false;
@@ -199,7 +222,8 @@ private:
                     AppendUtf8(raw, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
                     break;
                 }
-                default: return false;
+                default:
+                    return false;
             }
         }
         return false;
@@ -247,11 +271,21 @@ std::string JsonQuoted(std::string_view text) {
     for (const char c : valid) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out += "\\u00";

@@ -46,13 +46,15 @@ std::string Metrics::Text() const {
         }
         text += "shortcode_request_duration_seconds_bucket{route=\"" + route + "\",le=\"+Inf\"} " +
                 std::to_string(histogram.count) + "\n";
-        text += "shortcode_request_duration_seconds_sum{route=\"" + route + "\"} " + Number(histogram.sum) + "\n";
+        text +=
+            "shortcode_request_duration_seconds_sum{route=\"" + route + "\"} " + Number(histogram.sum) + "\n";
         text += "shortcode_request_duration_seconds_count{route=\"" + route + "\"} " +
                 std::to_string(histogram.count) + "\n";
     }
     text += "# HELP shortcode_open_connections Client connections open now.\n";
     text += "# TYPE shortcode_open_connections gauge\n";
-    text += "shortcode_open_connections " + std::to_string(connections_.load(std::memory_order_relaxed)) + "\n";
+    text +=
+        "shortcode_open_connections " + std::to_string(connections_.load(std::memory_order_relaxed)) + "\n";
     return text;
 }
 

@@ -112,6 +112,8 @@ std::string Description(const OpenedRequest& request) {
     return std::string(BackendName(request.backend)) + " " + KindWord(request.kind) + " request";
 }
 
-std::string SupportReference(const OpenedRequest& request) { return request.seed + "-" + request.identifyCode; }
+std::string SupportReference(const OpenedRequest& request) {
+    return request.seed + "-" + request.identifyCode;
+}
 
 }  // namespace divovivazezo::service

@@ -14,9 +14,12 @@ struct ErrorText {
 
 ErrorText TextOf(ErrorPage page) {
     switch (page) {
-        case ErrorPage::Unreadable: return {400, "Code not read", "this code could not be read; scan it again"};
-        case ErrorPage::BadHttp: return {400, "Bad request", "The service could not understand this request."};
-        case ErrorPage::NotFound: return {404, "Not found", "There is no page at this address."};
+        case ErrorPage::Unreadable:
+            return {400, "Code not read", "this code could not be read; scan it again"};
+        case ErrorPage::BadHttp:
+            return {400, "Bad request", "The service could not understand this request."};
+        case ErrorPage::NotFound:
+            return {404, "Not found", "There is no page at this address."};
         case ErrorPage::MethodNotAllowed:
             return {405, "Method not allowed", "This address answers only GET and HEAD requests."};
         case ErrorPage::BodyTooLarge:
@@ -24,7 +27,8 @@ ErrorText TextOf(ErrorPage page) {
         case ErrorPage::TargetTooLong:
             return {414, "Address too long", "The address is longer than the service accepts."};
         case ErrorPage::HeadersTooLarge:
-            return {431, "Headers too large", "The request's header fields are larger than the service accepts."};
+            return {431, "Headers too large",
+                    "The request's header fields are larger than the service accepts."};
         case ErrorPage::Internal:
             return {500, "Service error", "Something went wrong in the service; try again later."};
         case ErrorPage::BackendFailed:

@@ -27,8 +27,8 @@ std::string Iso8601(std::chrono::system_clock::time_point time) {
     std::tm utc{};
     gmtime_r(&whole, &utc);
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return text;
 }
 
@@ -44,7 +44,8 @@ std::string LogLine(const LogRecord& record, std::chrono::system_clock::time_poi
     line += ",\"backend\":" + Nullable(record.backend);
     line += ",\"kind\":" + Nullable(record.kind);
     line += ",\"duration_ms\":" + std::string(duration);
-    line += ",\"request_hash\":" + (record.requestHash.empty() ? std::string("null") : JsonQuoted(record.requestHash));
+    line += ",\"request_hash\":" +
+            (record.requestHash.empty() ? std::string("null") : JsonQuoted(record.requestHash));
     if (!record.note.empty()) line += ",\"forward_error\":" + JsonQuoted(record.note);
     line += "}";
     return line;

@@ -60,7 +60,8 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
     const std::optional<std::string> data = SingleQueryValue(parts.query, "request");
     OpenResult opened = data ? OpenRequest(parts.path, *data) : OpenResult{};
     if (!opened.request) {
-        routed.answer = Error(opened.failure == OpenFailure::NoMemory ? ErrorPage::Unavailable : ErrorPage::Unreadable);
+        routed.answer =
+            Error(opened.failure == OpenFailure::NoMemory ? ErrorPage::Unavailable : ErrorPage::Unreadable);
     } else if (forwarding_ && method == "GET") {
         routed.answer.backend = opened.request->backend;
         routed.answer.kind = opened.request->kind;

@@ -17,8 +17,8 @@ struct Answer {
     unsigned status = 200;
     std::string contentType;
     std::string body;
-    bool allowHeader = false;   // a 405 names the methods that do work
-    bool lengthKnown = true;    // false: HEAD of a page that only a back end can complete
+    bool allowHeader = false;  // a 405 names the methods that do work
+    bool lengthKnown = true;   // false: HEAD of a page that only a back end can complete
 
     // For the log and the metrics.
     std::string route = "other";
@@ -35,8 +35,8 @@ struct BackendReply {
 };
 
 struct Routed {
-    Answer answer;                          // the answer, or its log facts while forwarding
-    std::optional<OpenedRequest> forward;   // set: POST this to the back end, then call Forwarded
+    Answer answer;                         // the answer, or its log facts while forwarding
+    std::optional<OpenedRequest> forward;  // set: POST this to the back end, then call Forwarded
 };
 
 class Router {

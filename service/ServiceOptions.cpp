@@ -32,12 +32,14 @@ std::chrono::milliseconds ParseSeconds(const std::string& text, const std::strin
 
 // HOST:PORT, [IPV6]:PORT
 void ParseListen(const std::string& text, ServiceOptions& options) {
-    const std::string what = "--listen takes HOST:PORT (for instance 127.0.0.1:8080 or [::1]:0), not \"" + text + "\"";
+    const std::string what =
+        "--listen takes HOST:PORT (for instance 127.0.0.1:8080 or [::1]:0), not \"" + text + "\"";
     std::string host;
     std::string port;
     if (!text.empty() && text[0] == '[') {
         const std::size_t close = text.find(']');
-        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') throw UsageError(what);
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':')
+            throw UsageError(what);
         host = text.substr(1, close - 1);
         port = text.substr(close + 2);
     } else {
@@ -54,7 +56,8 @@ void ParseListen(const std::string& text, ServiceOptions& options) {
 }  // namespace
 
 ForwardTarget ParseForwardUrl(const std::string& url) {
-    const std::string what = "--forward takes an http:// address (http://HOST[:PORT][/PATH]), not \"" + url + "\"";
+    const std::string what =
+        "--forward takes an http:// address (http://HOST[:PORT][/PATH]), not \"" + url + "\"";
     constexpr std::string_view kScheme = "http://";
     if (url.compare(0, kScheme.size(), kScheme) != 0) throw UsageError(what);
     if (url.find_first_of(" \t\r\n#") != std::string::npos) throw UsageError(what);

@@ -19,7 +19,8 @@ constexpr std::size_t kBlock = 16;
 
 // OpenSSL's result for the whole input in one go, without padding.
 Bytes OpenSslCrypt(bool encrypt, int mode, const Bytes& key, const Bytes& iv, const Bytes& input) {
-    return OpenSslAes(encrypt, mode == AesEncrypt::CBC ? OpenSslAesMode::Cbc : OpenSslAesMode::Cfb, key, iv, input);
+    return OpenSslAes(encrypt, mode == AesEncrypt::CBC ? OpenSslAesMode::Cbc : OpenSslAesMode::Cfb, key, iv,
+                      input);
 }
 
 // Our result for the same input, handed to one object in pieces of whole blocks
@@ -68,9 +69,12 @@ TEST(AesAgainstOpenSsl, CbcAndCfbForRandomKeysIvsAndLengths) {
                 const Bytes cipher = OpenSslCrypt(true, mode, key, iv, plain);
                 ASSERT_EQ(cipher.size(), plain.size());
                 EXPECT_EQ(OurCrypt(true, keyLength, mode, key, iv, plain, {}), cipher) << "Encrypt, one call";
-                EXPECT_EQ(OurCrypt(true, keyLength, mode, key, iv, plain, pieces), cipher) << "Encrypt, in pieces";
-                EXPECT_EQ(OurCrypt(false, keyLength, mode, key, iv, cipher, {}), plain) << "Decrypt, one call";
-                EXPECT_EQ(OurCrypt(false, keyLength, mode, key, iv, cipher, pieces), plain) << "Decrypt, in pieces";
+                EXPECT_EQ(OurCrypt(true, keyLength, mode, key, iv, plain, pieces), cipher)
+                    << "Encrypt, in pieces";
+                EXPECT_EQ(OurCrypt(false, keyLength, mode, key, iv, cipher, {}), plain)
+                    << "Decrypt, one call";
+                EXPECT_EQ(OurCrypt(false, keyLength, mode, key, iv, cipher, pieces), plain)
+                    << "Decrypt, in pieces";
                 // Deciphering bytes that were not made by enciphering checks the
                 // inverse cipher on its own.
                 EXPECT_EQ(OurCrypt(false, keyLength, mode, key, iv, plain, {}),

@@ -43,7 +43,8 @@ constexpr unsigned char kUntouched = 0xa5;
 TEST(AesVectors, EveryRecordOfTheVectorFileBothDirections) {
     std::vector<RijndaelVector> vectors;
     std::string error;
-    ASSERT_TRUE(ReadRijndaelVectors(DIVOVIVAZEZO_TEST_DATA_DIR "/rijndael-vectors.txt", &vectors, &error)) << error;
+    ASSERT_TRUE(ReadRijndaelVectors(DIVOVIVAZEZO_TEST_DATA_DIR "/rijndael-vectors.txt", &vectors, &error))
+        << error;
 
     // The file must hold what this test claims to cover: every block and key size
     // with ECB, and every wide block size with CBC and CFB as well.
@@ -77,7 +78,8 @@ TEST(AesVectors, EveryRecordOfTheVectorFileBothDirections) {
         const std::size_t count = v.plaintext.size();
         const std::size_t block = static_cast<std::size_t>(v.blockSize);
         const Bytes iv = v.iv.empty() ? Bytes(block, 0) : v.iv;
-        const Bytes lastCipherBlock(v.ciphertext.end() - static_cast<std::ptrdiff_t>(block), v.ciphertext.end());
+        const Bytes lastCipherBlock(v.ciphertext.end() - static_cast<std::ptrdiff_t>(block),
+                                    v.ciphertext.end());
 
         AesEncrypt fresh;
         for (AesEncrypt* aes : {&fresh, &reused}) {
@@ -283,9 +285,9 @@ struct BadMakeKey {
 // Key and IV buffers are only 16 bytes long, so that a call that reads them
 // after refusing its lengths shows up under AddressSanitizer.
 const BadMakeKey kBadMakeKeys[] = {
-    {"key length 20", false, 20, 16}, {"key length 40", false, 40, 16}, {"key length 0", false, 0, 16},
-    {"key length -16", false, -16, 16}, {"block size 8", false, 16, 8},  {"block size 20", false, 16, 20},
-    {"block size 64", false, 16, 64},  {"null key", true, 16, 16},
+    {"key length 20", false, 20, 16},   {"key length 40", false, 40, 16}, {"key length 0", false, 0, 16},
+    {"key length -16", false, -16, 16}, {"block size 8", false, 16, 8},   {"block size 20", false, 16, 20},
+    {"block size 64", false, 16, 64},   {"null key", true, 16, 16},
 };
 
 TEST(AesMisuse, InvalidMakeKeyLeavesANewObjectUnkeyed) {

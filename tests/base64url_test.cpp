@@ -17,7 +17,8 @@ using divovivazezo::crypto::Base64UrlEncode;
 namespace {
 
 std::string Encode(const std::string& bytes) {
-    return Base64UrlEncode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    return Base64UrlEncode(reinterpret_cast<const unsigned char*>(bytes.data()),
+                           static_cast<std::uint32_t>(bytes.size()));
 }
 
 std::string Printable(const std::string& bytes) {
@@ -125,7 +126,8 @@ TEST(Base64Url, RoundTripOfAnyBytes) {
     std::uniform_int_distribution<int> byte(0, 255);
     for (std::size_t length = 0; length <= 70; ++length) {
         std::string bytes(length, '\0');
-        for (std::size_t i = 0; i < length; ++i) bytes[i] = i % 5 == 0 ? '\0' : static_cast<char>(byte(random));
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = i % 5 == 0 ? '\0' : static_cast<char>(byte(random));
         const std::string text = Encode(bytes);
         SCOPED_TRACE(std::to_string(length) + " bytes, text " + text);
         ASSERT_EQ(text.size(), (length + 2) / 3 * 4);

@@ -70,8 +70,7 @@ TEST(BuilderExceptions, AnAllocationFailureAnywhereGivesTheEmptyText) {
             arm();
             return helper.CreateBitanswerQRCodeData(std::move(argument), QrCodeReturn);
         },
-        "/Activation/linuxReturn?request=",
-        ExpectedBitanswerPayload(request));
+        "/Activation/linuxReturn?request=", ExpectedBitanswerPayload(request));
     EXPECT_GT(bitanswerRuns, 5);
 
     const std::string code(200, 'c');
@@ -79,11 +78,10 @@ TEST(BuilderExceptions, AnAllocationFailureAnywhereGivesTheEmptyText) {
         [&](auto arm) {
             std::string requestCode = code, licenseCode = code, machineId = code, productName = code;
             arm();
-            return helper.CreateFnoQRCodeData(std::move(requestCode), std::move(licenseCode), std::move(machineId),
-                                              std::move(productName), QrCodeActive);
+            return helper.CreateFnoQRCodeData(std::move(requestCode), std::move(licenseCode),
+                                              std::move(machineId), std::move(productName), QrCodeActive);
         },
-        "/Activation/FnoActive?request=",
-        ExpectedFnoPayload(code, code, code, code));
+        "/Activation/FnoActive?request=", ExpectedFnoPayload(code, code, code, code));
     EXPECT_GT(fnoRuns, 5);
 }
 

@@ -48,10 +48,10 @@ TEST(IdentifyCode, IsZlibsCrc32WithBit31Cleared) {
         int code;
     } rows[] = {
         {"", 0},
-        {"a", 1756872259},                  // 0xe8b7be43
-        {"123456789", 1274296614},          // 0xcbf43926, the CRC-32 check value
-        {"requestInfo", 1811597023},        // 0xebfac6df
-        {"RC-12345LIC-XYZ", 510124675},     // 0x9e67e283
+        {"a", 1756872259},               // 0xe8b7be43
+        {"123456789", 1274296614},       // 0xcbf43926, the CRC-32 check value
+        {"requestInfo", 1811597023},     // 0xebfac6df
+        {"RC-12345LIC-XYZ", 510124675},  // 0x9e67e283
         {"The quick brown fox jumps over the lazy dog", 1095738169},
         {[] {
              std::string all;
@@ -76,7 +76,8 @@ TEST(BitanswerRequest, EveryRequestKindGetsItsPathAndOpensToThePayload) {
 TEST(BitanswerRequest, AnEmptyRequestTextGivesAnEmptyResult) {
     QRCodeHelper helper;
     for (const KindRow& row : kKinds) {
-        EXPECT_EQ(helper.CreateBitanswerQRCodeData("", static_cast<QrCodeRequestType>(row.kind)), "") << row.kind;
+        EXPECT_EQ(helper.CreateBitanswerQRCodeData("", static_cast<QrCodeRequestType>(row.kind)), "")
+            << row.kind;
     }
 }
 
@@ -108,21 +109,23 @@ TEST(FnoRequest, ArgumentTestsAndPathsFollowTheRequestKind) {
         int kind;
         bool built;
     } rows[] = {
-        {"", "LIC", 0, false},       {"", "LIC", 1, false},      {"", "LIC", 2, false},  {"", "", -1, false},
-        {"RC", "", 0, false},        {"RC", "", 1, true},        {"RC", "", 2, false},   {"RC", "", -1, false},
-        {"RC", "", INT_MIN, false},  {"RC", "", INT_MAX, false}, {"RC", "LIC", 0, true}, {"RC", "LIC", 1, true},
-        {"RC", "LIC", 2, true},      {"RC", "LIC", INT_MIN, true},
+        {"", "LIC", 0, false},      {"", "LIC", 1, false},        {"", "LIC", 2, false},
+        {"", "", -1, false},        {"RC", "", 0, false},         {"RC", "", 1, true},
+        {"RC", "", 2, false},       {"RC", "", -1, false},        {"RC", "", INT_MIN, false},
+        {"RC", "", INT_MAX, false}, {"RC", "LIC", 0, true},       {"RC", "LIC", 1, true},
+        {"RC", "LIC", 2, true},     {"RC", "LIC", INT_MIN, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.requestCode + "/" + row.licenseCode + "/" + std::to_string(row.kind));
-        const std::string address = helper.CreateFnoQRCodeData(row.requestCode, row.licenseCode, "MID", "Product",
-                                                               static_cast<QrCodeRequestType>(row.kind));
+        const std::string address = helper.CreateFnoQRCodeData(
+            row.requestCode, row.licenseCode, "MID", "Product", static_cast<QrCodeRequestType>(row.kind));
         if (!row.built) {
             EXPECT_EQ(address, "");
             continue;
         }
         const KindRow& kind = row.kind == 1 ? kKinds[1] : kKinds[0];
-        ExpectAddress(address, kind.fnoPath, ExpectedFnoPayload(row.requestCode, row.licenseCode, "MID", "Product"));
+        ExpectAddress(address, kind.fnoPath,
+                      ExpectedFnoPayload(row.requestCode, row.licenseCode, "MID", "Product"));
     }
 }
 
@@ -135,12 +138,14 @@ TEST(FnoRequest, PayloadIsTheFixedLayoutWithValuesCopiedUnescaped) {
               "\"machineId\": \"machine-01\",\"productName\": \"27\" Monitor \\ \t\"}");
 
     const std::string empty = QRCodeHelperInternals::FnoPayload(helper, "", "", 0, "", "");
-    EXPECT_EQ(empty, "{\"requestCode\": \"\",\"licenseCode\": \"\",\"identifyCode\": \"0\",\"machineId\": \"\","
-                     "\"productName\": \"\"}");
+    EXPECT_EQ(empty,
+              "{\"requestCode\": \"\",\"licenseCode\": \"\",\"identifyCode\": \"0\",\"machineId\": \"\","
+              "\"productName\": \"\"}");
     EXPECT_EQ(empty.size(), 90u + 1u);  // the fixed pieces and one digit
 
     EXPECT_EQ(QRCodeHelperInternals::FnoPayload(helper, "r", "l", INT_MIN, "m", "p").size(), 90u + 4u + 11u);
-    const std::string withNul = QRCodeHelperInternals::FnoPayload(helper, "r", "l", 1, std::string("m\0m", 3), "p");
+    const std::string withNul =
+        QRCodeHelperInternals::FnoPayload(helper, "r", "l", 1, std::string("m\0m", 3), "p");
     EXPECT_EQ(withNul.size(), 90u + 7u);  // r, l, 1, m NUL m, p
 }
 
@@ -173,7 +178,8 @@ TEST(Builders, AnArgumentHoldingANulGivesTheEmptyText) {
     };
     for (const auto& row : rows) {
         for (const QrCodeRequestType kind : {QrCodeActive, QrCodeReturn}) {
-            EXPECT_EQ(helper.CreateFnoQRCodeData(row.requestCode, row.licenseCode, row.machineId, row.productName, kind),
+            EXPECT_EQ(helper.CreateFnoQRCodeData(row.requestCode, row.licenseCode, row.machineId,
+                                                 row.productName, kind),
                       "")
                 << row.name << " / " << kind;
         }
@@ -187,7 +193,8 @@ struct GroupingPunctuation : std::numpunct<char> {
 };
 
 TEST(Builders, TheClientsGlobalLocaleDoesNotChangeTheDigits) {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GroupingPunctuation));
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new GroupingPunctuation));
     QRCodeHelper helper;
     const std::string bitanswer = QRCodeHelperInternals::BitanswerPayload(helper, "r", 1234567);
     const std::string fno = QRCodeHelperInternals::FnoPayload(helper, "r", "l", -1234567, "m", "p");

@@ -36,14 +36,14 @@ TEST(ClassOverC, BuildsRequestsOfBothBackEndsThatOpenAgain) {
         const char* path;
         std::string payloadStart;
     } rows[] = {
-        {helper.CreateBitanswerQRCodeData("REQ-1", QrCodeActive), "/Activation/linuxActive?request=",
-         "requestInfo:REQ-1,identifyCode:"},
-        {helper.CreateBitanswerQRCodeData("REQ-1", QrCodeRequestType(INT_MIN)), "/Activation/linuxActive?request=",
-         "requestInfo:REQ-1,identifyCode:"},
-        {helper.CreateFnoQRCodeData("RC", "LC", "m", "p", QrCodeRequestType(2)), "/Activation/FnoActive?request=",
-         "{\"requestCode\": \"RC\",\"licenseCode\": \"LC\","},
-        {helper.CreateFnoQRCodeData("RC", "", "m", "p", QrCodeReturn), "/Activation/FnoReturn?request=",
-         "{\"requestCode\": \"RC\",\"licenseCode\": \"\","},
+        {helper.CreateBitanswerQRCodeData("REQ-1", QrCodeActive),
+         "/Activation/linuxActive?request=", "requestInfo:REQ-1,identifyCode:"},
+        {helper.CreateBitanswerQRCodeData("REQ-1", QrCodeRequestType(INT_MIN)),
+         "/Activation/linuxActive?request=", "requestInfo:REQ-1,identifyCode:"},
+        {helper.CreateFnoQRCodeData("RC", "LC", "m", "p", QrCodeRequestType(2)),
+         "/Activation/FnoActive?request=", "{\"requestCode\": \"RC\",\"licenseCode\": \"LC\","},
+        {helper.CreateFnoQRCodeData("RC", "", "m", "p", QrCodeReturn),
+         "/Activation/FnoReturn?request=", "{\"requestCode\": \"RC\",\"licenseCode\": \"\","},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.address);

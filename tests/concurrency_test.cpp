@@ -50,7 +50,8 @@ struct DamagedEnvelope {
 
     DamagedEnvelope() {
         const RequestKeys keys = RequestKeysForSeed(seed);
-        std::string cipherBytes = Base64UrlDecode(EncryptionAES(keys.keyText, keys.ivText, "0123456789abcdef"));
+        std::string cipherBytes =
+            Base64UrlDecode(EncryptionAES(keys.keyText, keys.ivText, "0123456789abcdef"));
         cipherBytes[cipherBytes.size() - 16 - 2] ^= 0x01;
         body = Base64UrlEncode(reinterpret_cast<const unsigned char*>(cipherBytes.data()),
                                static_cast<std::uint32_t>(cipherBytes.size()));
@@ -103,17 +104,21 @@ void BuildAndOpen(QRCodeHelper& shared, int thread, std::chrono::steady_clock::t
         const std::string fnoPath =
             kind == QrCodeReturn ? "/Activation/FnoReturn?request=" : "/Activation/FnoActive?request=";
         const std::string fnoPayload = QRCodeHelperInternals::FnoPayload(
-            payloads, requestCode, licenseCode, IdentifyCode(requestCode + licenseCode), machineId, productName);
+            payloads, requestCode, licenseCode, IdentifyCode(requestCode + licenseCode), machineId,
+            productName);
 
         for (QRCodeHelper* helper : {&shared, &own}) {
             const char* which = helper == &shared ? "shared" : "own";
-            report.Check(OpensTo(helper->CreateBitanswerQRCodeData(requestInfo, kind), bitanswerPath, bitanswerPayload),
+            report.Check(OpensTo(helper->CreateBitanswerQRCodeData(requestInfo, kind), bitanswerPath,
+                                 bitanswerPayload),
                          std::string("Bitanswer on the ") + which + " helper, " + serial);
-            report.Check(OpensTo(helper->CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind),
-                                 fnoPath, fnoPayload),
-                         std::string("FNO on the ") + which + " helper, " + serial);
+            report.Check(
+                OpensTo(helper->CreateFnoQRCodeData(requestCode, licenseCode, machineId, productName, kind),
+                        fnoPath, fnoPayload),
+                std::string("FNO on the ") + which + " helper, " + serial);
         }
-        report.Check(OpenWithExport(damaged.seed, damaged.body) == std::string(), "damaged padding, " + serial);
+        report.Check(OpenWithExport(damaged.seed, damaged.body) == std::string(),
+                     "damaged padding, " + serial);
     }
 }
 
@@ -126,14 +131,15 @@ TEST(Concurrency, EveryRequestOpensToItsOwnPayload) {
 
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back(BuildAndOpen, std::ref(shared), t, deadline, std::cref(damaged), std::ref(reports[t]));
+        threads.emplace_back(BuildAndOpen, std::ref(shared), t, deadline, std::cref(damaged),
+                             std::ref(reports[t]));
     }
     for (std::thread& thread : threads) thread.join();
 
     for (int t = 0; t < kThreads; ++t) {
         EXPECT_GT(reports[t].requests, 0) << "thread " << t;
-        EXPECT_EQ(reports[t].failures, 0)
-            << "thread " << t << " of " << reports[t].requests << " requests; first: " << reports[t].firstFailure;
+        EXPECT_EQ(reports[t].failures, 0) << "thread " << t << " of " << reports[t].requests
+                                          << " requests; first: " << reports[t].firstFailure;
     }
 }
 

@@ -32,7 +32,8 @@ TEST(CppHeader, RoundTripsThroughBothBuilders) {
     EXPECT_EQ(fno.productName, "");
     EXPECT_FALSE(fno.requestText.has_value());
 
-    const divovivazezo::OpenedRequest bare = divovivazezo::Open(fnoAddress.substr(fnoAddress.find("request=") + 8));
+    const divovivazezo::OpenedRequest bare =
+        divovivazezo::Open(fnoAddress.substr(fnoAddress.find("request=") + 8));
     EXPECT_FALSE(bare.kind.has_value());
     EXPECT_EQ(divovivazezo::Version(), dvz_version());
 }
@@ -51,8 +52,9 @@ TEST(CppHeader, EachFailureFamilyThrowsItsStatus) {
     EXPECT_EQ(status([] { divovivazezo::BitanswerAddress(std::string("a\0b", 3), Kind::Activation); }),
               DVZ_E_ARGUMENT);
     EXPECT_EQ(status([] { divovivazezo::BitanswerAddress("r", static_cast<Kind>(2)); }), DVZ_E_ARGUMENT);
-    EXPECT_EQ(status([] { divovivazezo::FnoAddress("r", "l", "m\",\"productName\": \"", "p", Kind::Return); }),
-              DVZ_E_AMBIGUOUS);
+    EXPECT_EQ(
+        status([] { divovivazezo::FnoAddress("r", "l", "m\",\"productName\": \"", "p", Kind::Return); }),
+        DVZ_E_AMBIGUOUS);
     EXPECT_EQ(status([] { divovivazezo::Open("https://h.test/Activation/FnoActive"); }), DVZ_E_NOT_REQUEST);
     const std::string fno = divovivazezo::FnoAddress("r", "l", "m", "p", Kind::Return);
     const std::string data = fno.substr(fno.find("request=") + 8);

@@ -102,7 +102,8 @@ CipherRun RunCipher(bool portableOnly, bool encrypt, int mode, const Bytes& key,
     Bytes output = inPlace ? input : Bytes(input.size(), 0xa5);
     const unsigned char* source = inPlace ? output.data() : input.data();
     const std::size_t first = split * 16;
-    for (const auto& [at, count] : {std::pair{std::size_t{0}, first}, std::pair{first, input.size() - first}}) {
+    for (const auto& [at, count] :
+         {std::pair{std::size_t{0}, first}, std::pair{first, input.size() - first}}) {
         if (encrypt) {
             aes.Encrypt(source + at, output.data() + at, count, mode);
         } else {
@@ -129,11 +130,14 @@ TEST(CryptoPaths, AesHardwareAndPortableGiveTheSameBytes) {
                 for (const bool encrypt : {true, false}) {
                     for (const bool inPlace : {false, true}) {
                         // One buffer only where AesEncrypt allows it.
-                        if (inPlace && (mode == AesEncrypt::CFB || (mode == AesEncrypt::CBC && !encrypt))) continue;
-                        const CipherRun portable = RunCipher(true, encrypt, mode, key, iv, input, split, inPlace);
-                        const CipherRun hardware = RunCipher(false, encrypt, mode, key, iv, input, split, inPlace);
-                        EXPECT_EQ(hardware.output, portable.output) << (encrypt ? "Encrypt" : "Decrypt")
-                                                                    << (inPlace ? " in place" : "");
+                        if (inPlace && (mode == AesEncrypt::CFB || (mode == AesEncrypt::CBC && !encrypt)))
+                            continue;
+                        const CipherRun portable =
+                            RunCipher(true, encrypt, mode, key, iv, input, split, inPlace);
+                        const CipherRun hardware =
+                            RunCipher(false, encrypt, mode, key, iv, input, split, inPlace);
+                        EXPECT_EQ(hardware.output, portable.output)
+                            << (encrypt ? "Encrypt" : "Decrypt") << (inPlace ? " in place" : "");
                         EXPECT_EQ(hardware.chain, portable.chain) << "chain";
                     }
                 }

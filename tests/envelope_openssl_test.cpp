@@ -23,7 +23,8 @@ std::vector<std::size_t> PayloadLengths() {
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 48; ++n) lengths.push_back(n);
     std::mt19937 random(20261222);
-    for (int i = 0; i < 4; ++i) lengths.push_back(std::uniform_int_distribution<std::size_t>(49, 70000)(random));
+    for (int i = 0; i < 4; ++i)
+        lengths.push_back(std::uniform_int_distribution<std::size_t>(49, 70000)(random));
     return lengths;
 }
 

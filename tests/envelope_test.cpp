@@ -16,9 +16,9 @@ using divovivazezo::crypto::Base64UrlDecode;
 using divovivazezo::crypto::Base64UrlEncode;
 using divovivazezo::request::DecryptionAES;
 using divovivazezo::request::EncryptionAES;
+using divovivazezo::request::kDamagedPaddingMessage;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
-using divovivazezo::request::kDamagedPaddingMessage;
 
 namespace {
 
@@ -54,7 +54,8 @@ std::vector<unsigned char> Decipher(const std::string& body, const std::string& 
     cipher.MakeKey(reinterpret_cast<const unsigned char*>(keys.keyText.data()),
                    reinterpret_cast<const unsigned char*>(keys.ivText.data()), 16, 16);
     std::vector<unsigned char> plain(sealed.size());
-    cipher.Decrypt(reinterpret_cast<const unsigned char*>(sealed.data()), plain.data(), sealed.size(), AesEncrypt::CBC);
+    cipher.Decrypt(reinterpret_cast<const unsigned char*>(sealed.data()), plain.data(), sealed.size(),
+                   AesEncrypt::CBC);
     return plain;
 }
 
@@ -74,7 +75,8 @@ TEST(Envelope, BodyLengthAndPaddingFollowThePayloadLength) {
         std::size_t bodyCharacters;
         const char* ending;
     };
-    const Row rows[] = {{0, 24, "=="}, {15, 24, "=="}, {16, 44, "="}, {31, 44, "="}, {32, 64, ""}, {47, 64, ""}};
+    const Row rows[] = {{0, 24, "=="}, {15, 24, "=="}, {16, 44, "="},
+                        {31, 44, "="}, {32, 64, ""},   {47, 64, ""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.payloadBytes);
         const std::string payload(row.payloadBytes, 'p');
@@ -202,7 +204,8 @@ TEST(EnvelopeOpening, KeyTextsShorterThanABlockAreRefused) {
 }
 
 TEST(EnvelopeOpening, TheBufferHoldsAtLeast2048BytesAndNeverCutsThePayload) {
-    for (const std::size_t length : {std::size_t{0}, std::size_t{2047}, std::size_t{2048}, std::size_t{5000}}) {
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{2047}, std::size_t{2048}, std::size_t{5000}}) {
         SCOPED_TRACE(length);
         std::string payload(length, 'q');
         for (std::size_t i = 0; i < length; ++i) payload[i] = static_cast<char>('a' + i % 26);

@@ -38,7 +38,8 @@ TEST(QRCodeHelperObject, LoggerPathStaysThroughCopyAndSetLoggerPath) {
     for (const std::string& path : {std::string("other.log"), std::string(), std::string(300, 'p'),
                                     std::string("C:\\logs\\a.log\0b", 15)}) {
         helper.SetLoggerPath(path);
-        EXPECT_EQ(QRCodeHelperInternals::LoggerPath(helper), kLoggerPath) << "after SetLoggerPath(\"" << path << "\")";
+        EXPECT_EQ(QRCodeHelperInternals::LoggerPath(helper), kLoggerPath)
+            << "after SetLoggerPath(\"" << path << "\")";
     }
     const QRCodeHelper copyAfterward(helper);
     EXPECT_EQ(QRCodeHelperInternals::LoggerPath(copyAfterward), kLoggerPath);
@@ -69,7 +70,8 @@ TEST(Randstr, LettersComeFromBothAlphabets) {
     }
     for (char c = 'A'; c <= 'Z'; ++c) {
         EXPECT_NE(many.find(c), std::string::npos) << c;
-        EXPECT_NE(many.find(static_cast<char>(c - 'A' + 'a')), std::string::npos) << static_cast<char>(c - 'A' + 'a');
+        EXPECT_NE(many.find(static_cast<char>(c - 'A' + 'a')), std::string::npos)
+            << static_cast<char>(c - 'A' + 'a');
     }
     // One in three is expected; the bounds lie more than ten standard deviations
     // away from it.

@@ -24,8 +24,8 @@ using divovivazezo::crypto::Base64UrlEncode;
 using divovivazezo::request::CountFittingFnoReadings;
 using divovivazezo::request::Crc32Shift;
 using divovivazezo::request::EncryptionAES;
-using divovivazezo::request::IdentifyCodeSum;
 using divovivazezo::request::IdentifyCode;
+using divovivazezo::request::IdentifyCodeSum;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
 
@@ -44,11 +44,13 @@ std::string SealBlocks(const std::string& plain, const std::string& seed = kSeed
     cipher.MakeKey(reinterpret_cast<const unsigned char*>(keys.keyText.data()),
                    reinterpret_cast<const unsigned char*>(keys.ivText.data()), 16, 16);
     std::vector<unsigned char> sealed(plain.size());
-    cipher.Encrypt(reinterpret_cast<const unsigned char*>(plain.data()), sealed.data(), plain.size(), AesEncrypt::CBC);
+    cipher.Encrypt(reinterpret_cast<const unsigned char*>(plain.data()), sealed.data(), plain.size(),
+                   AesEncrypt::CBC);
     return seed + Base64UrlEncode(sealed.data(), static_cast<std::uint32_t>(sealed.size()));
 }
 
-std::string FnoPayload(const std::string& c, const std::string& l, const std::string& m, const std::string& p) {
+std::string FnoPayload(const std::string& c, const std::string& l, const std::string& m,
+                       const std::string& p) {
     return divovivazezo::request::WriteFnoPayload(c, l, IdentifyCode(c + l), m, p);
 }
 
@@ -72,7 +74,8 @@ TEST(RequestReader, OpensEveryPathAndBareDataToBackEndKindSeedPayloadAndFields) 
         {bitanswerData, DVZ_BITANSWER, -1},
         {fnoData, DVZ_FNO, -1},
         {"/Activation/FnoReturn?request=" + fnoData, DVZ_FNO, DVZ_RETURN},  // a service's request target
-        {kHost + ":8443/Activation/FnoActive?lang=de&request=" + fnoData + "&x=1#top", DVZ_FNO, DVZ_ACTIVATION},
+        {kHost + ":8443/Activation/FnoActive?lang=de&request=" + fnoData + "&x=1#top", DVZ_FNO,
+         DVZ_ACTIVATION},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -116,7 +119,8 @@ TEST(RequestReader, RefusesEachFaultWithItsStatus) {
     } rows[] = {
         {"no query", kHost + "/Activation/FnoActive", DVZ_E_NOT_REQUEST},
         {"no request key", kHost + "/Activation/FnoActive?req=" + fnoData, DVZ_E_NOT_REQUEST},
-        {"request key twice", Address("/Activation/FnoActive", fnoData) + "&request=" + fnoData, DVZ_E_NOT_REQUEST},
+        {"request key twice", Address("/Activation/FnoActive", fnoData) + "&request=" + fnoData,
+         DVZ_E_NOT_REQUEST},
         {"no scheme", "example.test/Activation/FnoActive?request=" + fnoData, DVZ_E_NOT_REQUEST},
         {"seed of three letters", "abc", DVZ_E_NOT_REQUEST},
         {"seed holding a digit", "Qf1z" + body, DVZ_E_NOT_REQUEST},
@@ -130,7 +134,8 @@ TEST(RequestReader, RefusesEachFaultWithItsStatus) {
         {"unknown path", Address("/Activation/Other", fnoData), DVZ_E_PATH},
         {"path in other case", Address("/activation/fnoactive", fnoData), DVZ_E_PATH},
         {"FNO payload under a Bitanswer path", Address("/Activation/linuxActive", fnoData), DVZ_E_PATH},
-        {"Bitanswer payload under an FNO path", Address("/Activation/FnoReturn", Seal(kBitanswer)), DVZ_E_PATH},
+        {"Bitanswer payload under an FNO path", Address("/Activation/FnoReturn", Seal(kBitanswer)),
+         DVZ_E_PATH},
         {"another seed", "ZZZZ" + body, DVZ_E_DOES_NOT_OPEN},
         {"NUL-padded body", SealBlocks(nulPadded), DVZ_E_DOES_NOT_OPEN},
         {"last byte 17", SealBlocks(std::string(15, 'x') + "\x11"), DVZ_E_DOES_NOT_OPEN},
@@ -139,17 +144,18 @@ TEST(RequestReader, RefusesEachFaultWithItsStatus) {
         {"NUL inside the payload", Seal(std::string("requestInfo:a\0b,identifyCode:1", 31).substr(0, 31)),
          DVZ_E_LAYOUT},
         {"identifyCode not digits", Seal("requestInfo:x,identifyCode:12a"), DVZ_E_LAYOUT},
-        {"FNO key missing", Seal("{\"requestCode\": \"r\",\"identifyCode\": \"1\",\"machineId\": \"\",\"productName\": \"\"}"),
+        {"FNO key missing",
+         Seal("{\"requestCode\": \"r\",\"identifyCode\": \"1\",\"machineId\": \"\",\"productName\": \"\"}"),
          DVZ_E_LAYOUT},
         {"Bitanswer identifyCode off", Seal("requestInfo:REQ-1,identifyCode:1"), DVZ_E_IDENTIFY_CODE},
-        {"Bitanswer identifyCode with a leading zero", Seal("requestInfo:a,identifyCode:0" +
-                                                            std::to_string(IdentifyCode("a"))),
-         DVZ_E_IDENTIFY_CODE},
+        {"Bitanswer identifyCode with a leading zero",
+         Seal("requestInfo:a,identifyCode:0" + std::to_string(IdentifyCode("a"))), DVZ_E_IDENTIFY_CODE},
         {"FNO identifyCode off", Seal(flippedIdentify), DVZ_E_IDENTIFY_CODE},
-        {"FNO machine id holding a separator",
-         Seal(FnoPayload("RC", "LIC", "m\",\"productName\": \"x", "p")), DVZ_E_AMBIGUOUS},
+        {"FNO machine id holding a separator", Seal(FnoPayload("RC", "LIC", "m\",\"productName\": \"x", "p")),
+         DVZ_E_AMBIGUOUS},
         {"empty request text", Seal(ExpectedBitanswerPayload("")), DVZ_E_EMPTY},
-        {"empty request code", Address("/Activation/FnoReturn", Seal(FnoPayload("", "L", "m", "p"))), DVZ_E_EMPTY},
+        {"empty request code", Address("/Activation/FnoReturn", Seal(FnoPayload("", "L", "m", "p"))),
+         DVZ_E_EMPTY},
         {"activation without licence", Address("/Activation/FnoActive", Seal(FnoPayload("R", "", "m", "p"))),
          DVZ_E_EMPTY},
     };
@@ -185,8 +191,9 @@ TEST(RequestReader, TheAmbiguityRuleOverFnoValues) {
     const std::string license = "\",\"licenseCode\": \"";
     // A licence code that opens with a second licence code whose identifyCode fits too.
     const std::string forgedStart = "L1";
-    const std::string forged = forgedStart + "\",\"identifyCode\": \"" + std::to_string(IdentifyCode("RC" + forgedStart)) +
-                               "\",\"machineId\": \"" + "fake";
+    const std::string forged = forgedStart + "\",\"identifyCode\": \"" +
+                               std::to_string(IdentifyCode("RC" + forgedStart)) + "\",\"machineId\": \"" +
+                               "fake";
     const struct {
         const char* name;
         std::string c, l, m, p;
@@ -195,28 +202,30 @@ TEST(RequestReader, TheAmbiguityRuleOverFnoValues) {
         {"plain values", "RC", "LIC", "MID", "Prod", DVZ_OK},
         {"each value ending in \",", "R\",", "L\",", "m\",", "p\",", DVZ_OK},
         {"quotes and braces", "\"", "\"\"", "\"}", "p\"}", DVZ_OK},
-        {"a licence separator inside the request code: the identifyCode settles it", "a" + license + "b", "c", "m",
-         "p", DVZ_OK},
+        {"a licence separator inside the request code: the identifyCode settles it", "a" + license + "b", "c",
+         "m", "p", DVZ_OK},
         {"an identify separator inside the licence code with digits that do not fit", "RC",
          "L\",\"identifyCode\": \"1\",\"machineId\": \"x", "m", "p", DVZ_OK},
-        {"an identify separator inside the machine id", "RC", "L", "m\",\"identifyCode\": \"7\",\"machineId\": \"n",
-         "p", DVZ_OK},
+        {"an identify separator inside the machine id", "RC", "L",
+         "m\",\"identifyCode\": \"7\",\"machineId\": \"n", "p", DVZ_OK},
         {"a product separator without its blank", "RC", "L", "m\",\"productName\":\"", "p", DVZ_OK},
         {"the product separator inside the machine id", "RC", "L", "m" + product + "x", "p", DVZ_E_AMBIGUOUS},
-        {"the product separator inside the product name", "RC", "L", "m", "p" + product + "x", DVZ_E_AMBIGUOUS},
+        {"the product separator inside the product name", "RC", "L", "m", "p" + product + "x",
+         DVZ_E_AMBIGUOUS},
         {"a machine id ending in the separator less its quote", "RC", "L", "m" + product.substr(0, 17), "p",
          DVZ_E_AMBIGUOUS},
         {"a product name starting with the separator less its quote", "RC", "L", "m", product.substr(1) + "p",
          DVZ_E_AMBIGUOUS},
-        {"a licence code starting with a licence separator: one request text, two cuts", "RC", license + "x", "m",
-         "p", DVZ_E_AMBIGUOUS},
+        {"a licence code starting with a licence separator: one request text, two cuts", "RC", license + "x",
+         "m", "p", DVZ_E_AMBIGUOUS},
         {"a forged second identifyCode that fits", "RC", forged, "m", "p", DVZ_E_AMBIGUOUS},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const BuiltAddress built = BuildFno(row.c, row.l, row.m, row.p, DVZ_ACTIVATION);
         EXPECT_EQ(built.status, row.status) << dvz_status_text(built.status);
-        const OpenResult opened = Open(Address("/Activation/FnoActive", Seal(FnoPayload(row.c, row.l, row.m, row.p))));
+        const OpenResult opened =
+            Open(Address("/Activation/FnoActive", Seal(FnoPayload(row.c, row.l, row.m, row.p))));
         ASSERT_EQ(opened.status, row.status) << dvz_status_text(opened.status);
         if (row.status != DVZ_OK) continue;
         EXPECT_EQ(FieldOf(opened.request.get(), DVZ_FIELD_REQUEST_CODE), row.c);
@@ -248,7 +257,8 @@ std::size_t CountFittingReadingsOneByOne(const std::string& payload) {
             if (c == b + identify.size() || payload.compare(c, machine.size(), machine) != 0) continue;
             const std::string text = payload.substr(opening.size(), a - opening.size()) +
                                      payload.substr(a + license.size(), b - a - license.size());
-            if (payload.substr(b + identify.size(), c - b - identify.size()) != std::to_string(IdentifyCode(text))) {
+            if (payload.substr(b + identify.size(), c - b - identify.size()) !=
+                std::to_string(IdentifyCode(text))) {
                 continue;
             }
             for (std::size_t d = c + machine.size(); d + product.size() + closing.size() <= size; ++d) {
@@ -266,7 +276,8 @@ TEST(IdentifyCodeAlgebra, TheShiftCombinesTheCrcsOfTwoPieces) {
         return sum.Crc32();
     };
     EXPECT_EQ(crc("123456789"), 0xCBF43926u);  // the CRC-32 check value
-    const std::string pieces[] = {"", "a", "\",\"licenseCode\": \"", std::string(1000, 'z'), "RC-12345LIC-XYZ"};
+    const std::string pieces[] = {"", "a", "\",\"licenseCode\": \"", std::string(1000, 'z'),
+                                  "RC-12345LIC-XYZ"};
     for (const std::string& first : pieces) {
         for (const std::string& second : pieces) {
             EXPECT_EQ(Crc32Shift(crc(first), second.size()) ^ crc(second), crc(first + second))
@@ -279,9 +290,18 @@ TEST(IdentifyCodeAlgebra, TheShiftCombinesTheCrcsOfTwoPieces) {
 // opens to the same values, and values without "\"," are never refused unless the
 // product name starts with the rest of its own separator.
 TEST(RequestReader, BuiltRequestsOpenToTheirValues) {
-    const std::vector<std::string> pieces = {"\"", ",", "x", "1", ": ", "\"}", ",\"licenseCode\": \"",
-                                             ",\"identifyCode\": \"", ",\"machineId\": \"", ",\"productName\": \"",
-                                             "\",", "\",\"productName\": \""};
+    const std::vector<std::string> pieces = {"\"",
+                                             ",",
+                                             "x",
+                                             "1",
+                                             ": ",
+                                             "\"}",
+                                             ",\"licenseCode\": \"",
+                                             ",\"identifyCode\": \"",
+                                             ",\"machineId\": \"",
+                                             ",\"productName\": \"",
+                                             "\",",
+                                             "\",\"productName\": \""};
     std::mt19937 random(10);
     const auto value = [&] {
         std::string text;
@@ -296,14 +316,17 @@ TEST(RequestReader, BuiltRequestsOpenToTheirValues) {
         const std::string c = "R" + value(), m = value(), p = value();
         std::string l = value();
         if (i % 4 == 0) {  // a second identifyCode that fits the text before it
-            l += "\",\"identifyCode\": \"" + std::to_string(IdentifyCode(c + l)) + "\",\"machineId\": \"" + value();
+            l += "\",\"identifyCode\": \"" + std::to_string(IdentifyCode(c + l)) + "\",\"machineId\": \"" +
+                 value();
         }
         SCOPED_TRACE(FnoPayload(c, l, m, p));
-        EXPECT_EQ(CountFittingFnoReadings(FnoPayload(c, l, m, p), 1000), CountFittingReadingsOneByOne(FnoPayload(c, l, m, p)));
+        EXPECT_EQ(CountFittingFnoReadings(FnoPayload(c, l, m, p), 1000),
+                  CountFittingReadingsOneByOne(FnoPayload(c, l, m, p)));
         const BuiltAddress built = BuildFno(c, l, m, p, DVZ_RETURN);
         if (built.status == DVZ_E_AMBIGUOUS) {
             ++refused;
-            EXPECT_TRUE((c + l + m + p).find("\",") != std::string::npos || p.rfind(product.substr(1), 0) == 0);
+            EXPECT_TRUE((c + l + m + p).find("\",") != std::string::npos ||
+                        p.rfind(product.substr(1), 0) == 0);
             EXPECT_EQ(Open(Seal(FnoPayload(c, l, m, p))).status, DVZ_E_AMBIGUOUS);
             continue;
         }

@@ -23,7 +23,8 @@ TEST(Sha256AgainstOpenSsl, EveryLengthAcrossThePaddingBoundaries) {
     std::mt19937 random(180401u);
     std::vector<std::size_t> lengths;
     for (std::size_t length = 1; length <= 200; ++length) lengths.push_back(length);
-    for (const std::size_t length : {std::size_t{447}, std::size_t{448}, std::size_t{1000}, std::size_t{4159}}) {
+    for (const std::size_t length :
+         {std::size_t{447}, std::size_t{448}, std::size_t{1000}, std::size_t{4159}}) {
         lengths.push_back(length);
     }
     const Sha256 shared;

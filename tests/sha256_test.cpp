@@ -29,7 +29,8 @@ TEST(Sha256, Fips180Examples) {
         {"448-bit message", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {"896-bit message",
-         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmno"
+         "pqrstnopqrstu",
          "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {"one million a", std::string(1000000, 'a'),
          "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
@@ -71,7 +72,8 @@ TEST(Sha256, StepsInOrderGiveTheDigest) {
         EXPECT_TRUE(sha.WriteDigest(state, &digest));
         return ToHex(digest);
     };
-    EXPECT_EQ(digestBySteps(BytesOf("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(digestBySteps(BytesOf("abc")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(digestBySteps(BytesOf("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     for (std::size_t length = 1; length <= 130; ++length) {
@@ -98,8 +100,8 @@ TEST(Sha256, PadMessageAroundTheBlockBoundaries) {
         std::size_t length;
         std::size_t padded;
     };
-    const Case cases[] = {{0, 64},    {1, 64},    {55, 64},   {56, 128},  {63, 128},
-                          {64, 128},  {119, 128}, {120, 192}, {300, 320}, {0x2000, 0x2040}};
+    const Case cases[] = {{0, 64},   {1, 64},    {55, 64},   {56, 128},  {63, 128},
+                          {64, 128}, {119, 128}, {120, 192}, {300, 320}, {0x2000, 0x2040}};
     const Sha256 sha;
     for (const Case& c : cases) {
         SCOPED_TRACE("length " + std::to_string(c.length));
@@ -113,7 +115,8 @@ TEST(Sha256, PadMessageAroundTheBlockBoundaries) {
         for (std::size_t i = c.length + 1; i < c.padded - 8; ++i) ASSERT_EQ(padded[i], 0) << "byte " << i;
         const std::uint64_t bits = std::uint64_t{c.length} * 8;
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(padded[c.padded - 8 + static_cast<std::size_t>(i)], static_cast<std::uint8_t>(bits >> (56 - 8 * i)))
+            EXPECT_EQ(padded[c.padded - 8 + static_cast<std::size_t>(i)],
+                      static_cast<std::uint8_t>(bits >> (56 - 8 * i)))
                 << "length byte " << i;
         }
     }
@@ -147,7 +150,8 @@ TEST(Sha256, StepsRefuseWrongSizesAndNullOutputs) {
     }
     for (const std::size_t words : {std::size_t{0}, std::size_t{16}, std::size_t{63}, std::size_t{65}}) {
         std::vector<std::uint32_t> state(8, 2);
-        EXPECT_FALSE(sha.CompressBlock(std::vector<std::uint32_t>(words, 1), &state)) << words << " schedule words";
+        EXPECT_FALSE(sha.CompressBlock(std::vector<std::uint32_t>(words, 1), &state))
+            << words << " schedule words";
         EXPECT_EQ(state, std::vector<std::uint32_t>(8, 2));
     }
     EXPECT_FALSE(sha.CompressBlock(fullSchedule, nullptr));

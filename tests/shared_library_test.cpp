@@ -40,7 +40,8 @@ TEST(SharedLibrary, LoadsAndUnloadsWithAndWithoutACall) {
     const std::string address = helper.CreateBitanswerQRCodeData("loaded", QrCodeReturn);
     void* library = dlopen(DIVOVIVAZEZO_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
-    const auto open = reinterpret_cast<char* (*)(const char*, const char*)>(dlsym(library, "DecryptionAES_Export"));
+    const auto open =
+        reinterpret_cast<char* (*)(const char*, const char*)>(dlsym(library, "DecryptionAES_Export"));
     ASSERT_NE(open, nullptr) << dlerror();
     EXPECT_EQ(OpenAddress(address, open).rfind("requestInfo:loaded,", 0), 0u);
     EXPECT_EQ(dlclose(library), 0);
@@ -52,7 +53,8 @@ TEST(SharedLibrary, TheCInterfaceBuildsAndOpensThroughTheLibrary) {
     const OpenResult opened = Open(fno.address);
     ASSERT_EQ(opened.status, DVZ_OK);
     EXPECT_EQ(FieldOf(opened.request.get(), DVZ_FIELD_LICENSE_CODE), "lc");
-    EXPECT_EQ(OpenAddress(BuildBitanswer("c", DVZ_RETURN).address, &DecryptionAES_Export).rfind("requestInfo:c,", 0),
+    EXPECT_EQ(OpenAddress(BuildBitanswer("c", DVZ_RETURN).address, &DecryptionAES_Export)
+                  .rfind("requestInfo:c,", 0),
               0u);
 
     // Found by its C name at run time, as a binding finds it.

@@ -16,9 +16,9 @@ constexpr int kLargestModuleSize = 40;
 constexpr int kLargestMargin = 40;
 
 // The long names of every option that takes a value.
-const std::vector<std::string> kValueOptions = {"--png",          "--svg",          "--module-size",
-                                                "--margin",       "--ec",           "--request-code",
-                                                "--license-code", "--machine-id",   "--product-name"};
+const std::vector<std::string> kValueOptions = {"--png",          "--svg",        "--module-size",
+                                                "--margin",       "--ec",         "--request-code",
+                                                "--license-code", "--machine-id", "--product-name"};
 const std::vector<std::string> kFlagOptions = {"--return", "--qr", "--no-qr", "--help", "-h", "--version"};
 
 bool IsOptionName(const std::string& text) {
@@ -33,13 +33,14 @@ CLI::Validator WholeNumber(int lowest, int highest) {
     const std::string range = "from " + std::to_string(lowest) + " to " + std::to_string(highest);
     return CLI::Validator(
         [lowest, highest, range](std::string& text) -> std::string {
-            const bool digitsOnly = !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-                return std::isdigit(c) != 0;
-            });
+            const bool digitsOnly =
+                !text.empty() &&
+                std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
             const std::size_t first = digitsOnly ? std::min(text.find_first_not_of('0'), text.size() - 1) : 0;
             const std::string digits = digitsOnly ? text.substr(first) : std::string();
             const int value = digitsOnly && digits.size() <= 3 ? std::stoi(digits) : -1;
-            if (value < lowest || value > highest) return "needs a whole number " + range + ", not '" + text + "'";
+            if (value < lowest || value > highest)
+                return "needs a whole number " + range + ", not '" + text + "'";
             text = digits;
             return {};
         },
@@ -138,16 +139,17 @@ private:
 
 void DeclareRequestKind(CLI::App& app, Declarations& declared) {
     declared.Add(app, app.add_flag("--return", "a return request (default: an activation)")
-                     ->disable_flag_override()
-                     ->group("Request options"));
+                          ->disable_flag_override()
+                          ->group("Request options"));
 }
 
 void DeclareOutputOptions(CLI::App& app, Declarations& declared) {
     const std::string group = "Output options";
-    CLI::Option* qr = app.add_flag("--qr", "draw the QR code in the terminal after the address (default: when "
-                                           "standard output is a terminal); with NO_COLOR set or TERM=dumb the "
-                                           "drawing has no colours and scans only as light text on a dark "
-                                           "background")
+    CLI::Option* qr = app.add_flag("--qr",
+                                   "draw the QR code in the terminal after the address (default: when "
+                                   "standard output is a terminal); with NO_COLOR set or TERM=dumb the "
+                                   "drawing has no colours and scans only as light text on a dark "
+                                   "background")
                           ->disable_flag_override()
                           ->group(group);
     CLI::Option* noQr = app.add_flag("--no-qr", "do not draw it (without an image, no QR code is made)")
@@ -157,30 +159,32 @@ void DeclareOutputOptions(CLI::App& app, Declarations& declared) {
     noQr->excludes(qr);
     declared.Add(app, qr);
     declared.Add(app, noQr);
-    declared.Add(app, app.add_option("--png", "write the QR code as a PNG image; '-' writes it to standard output, and the address to standard error")
-                     ->type_name("FILE")
-                     ->check(FileName())
-                     ->group(group));
+    declared.Add(app, app.add_option("--png",
+                                     "write the QR code as a PNG image; '-' writes it to standard output, "
+                                     "and the address to standard error")
+                          ->type_name("FILE")
+                          ->check(FileName())
+                          ->group(group));
     declared.Add(app, app.add_option("--svg", "write the QR code as an SVG image; '-' as for --png")
-                     ->type_name("FILE")
-                     ->check(FileName())
-                     ->group(group));
+                          ->type_name("FILE")
+                          ->check(FileName())
+                          ->group(group));
     declared.Add(app, app.add_option("--module-size")
-                     ->description("pixels (PNG) or units (SVG) per module, 1 to " +
-                                   std::to_string(kLargestModuleSize) + " (default 8)")
-                     ->type_name("N")
-                     ->check(WholeNumber(1, kLargestModuleSize))
-                     ->group(group));
+                          ->description("pixels (PNG) or units (SVG) per module, 1 to " +
+                                        std::to_string(kLargestModuleSize) + " (default 8)")
+                          ->type_name("N")
+                          ->check(WholeNumber(1, kLargestModuleSize))
+                          ->group(group));
     declared.Add(app, app.add_option("--margin")
-                     ->description("quiet zone around the code in modules, 0 to " +
-                                   std::to_string(kLargestMargin) + " (default 4)")
-                     ->type_name("N")
-                     ->check(WholeNumber(0, kLargestMargin))
-                     ->group(group));
+                          ->description("quiet zone around the code in modules, 0 to " +
+                                        std::to_string(kLargestMargin) + " (default 4)")
+                          ->type_name("N")
+                          ->check(WholeNumber(0, kLargestMargin))
+                          ->group(group));
     declared.Add(app, app.add_option("--ec", "error correction level (default M)")
-                     ->type_name("L|M|Q|H")
-                     ->check(ErrorCorrectionLevel())
-                     ->group(group));
+                          ->type_name("L|M|Q|H")
+                          ->check(ErrorCorrectionLevel())
+                          ->group(group));
 }
 
 void DeclareFnoValues(CLI::App& fno, Declarations& declared) {
@@ -192,10 +196,10 @@ void DeclareFnoValues(CLI::App& fno, Declarations& declared) {
     };
     for (const auto& [name, help] : values) {
         declared.Add(fno, fno.add_option(name, help)
-                         ->type_name("TEXT")
-                         ->required()
-                         ->check(NotAnOption())
-                         ->group("FNO values (each required; an empty one is given as \"\")"));
+                              ->type_name("TEXT")
+                              ->required()
+                              ->check(NotAnOption())
+                              ->group("FNO values (each required; an empty one is given as \"\")"));
     }
 }
 
@@ -210,7 +214,8 @@ std::vector<std::string> WithEmptyValuesApart(int argc, const char* const* argv)
         const bool emptyValue = !optionsEnded && i > 0 && arg.size() > 3 && arg.compare(0, 2, "--") == 0 &&
                                 arg.back() == '=' && arg.find('=') == arg.size() - 1;
         const std::string name = arg.substr(0, arg.size() - 1);
-        if (emptyValue && std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end()) {
+        if (emptyValue &&
+            std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end()) {
             args.push_back(name);
             args.emplace_back();
         } else {
@@ -265,8 +270,10 @@ public:
         DeclareOutputOptions(main_, declared_);
 
         bitanswer_ = main_.add_subcommand("bitanswer", "build a Bitanswer request from its request text");
-        bitanswer_->add_option("REQUEST", bitanswerText_, "the request text; '-' reads it from standard input, "
-                                                          "less one trailing line end")
+        bitanswer_
+            ->add_option("REQUEST", bitanswerText_,
+                         "the request text; '-' reads it from standard input, "
+                         "less one trailing line end")
             ->required();
         DeclareRequestKind(*bitanswer_, declared_);
         DeclareOutputOptions(*bitanswer_, declared_);
@@ -276,10 +283,13 @@ public:
         DeclareRequestKind(*fno_, declared_);
         DeclareOutputOptions(*fno_, declared_);
 
-        open_ = main_.add_subcommand("open", "open a request address or bare request data, check it and print "
-                                             "its payload");
-        open_->add_option("ADDRESS", openText_, "a request address, or bare request data (seed and envelope "
-                                                "body); '-' reads it from standard input")
+        open_ = main_.add_subcommand("open",
+                                     "open a request address or bare request data, check it and print "
+                                     "its payload");
+        open_
+            ->add_option("ADDRESS", openText_,
+                         "a request address, or bare request data (seed and envelope "
+                         "body); '-' reads it from standard input")
             ->required();
         open_->footer(OpenFooter());
 
@@ -362,11 +372,15 @@ private:
         if (!output.pngPath.empty() && output.pngPath == output.svgPath) {
             throw UsageError("--png and --svg name the same file '" + output.pngPath + "'");
         }
-        const bool imageOnStandardOutput = output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
-        if (imageOnStandardOutput && qr) throw UsageError("--qr draws on standard output, which the image '-' takes");
+        const bool imageOnStandardOutput =
+            output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
+        if (imageOnStandardOutput && qr)
+            throw UsageError("--qr draws on standard output, which the image '-' takes");
         if (const auto size = declared_.Value("--module-size")) output.moduleSize = std::stoi(*size);
         if (const auto margin = declared_.Value("--margin")) output.margin = std::stoi(*margin);
-        if (const auto level = declared_.Value("--ec")) output.errorCorrection = static_cast<char>(std::toupper(static_cast<unsigned char>(level->front())));
+        if (const auto level = declared_.Value("--ec"))
+            output.errorCorrection =
+                static_cast<char>(std::toupper(static_cast<unsigned char>(level->front())));
 
         if (options.command == ToolCommand::Fno) {
             options.requestCode = declared_.Value("--request-code");

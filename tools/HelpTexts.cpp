@@ -15,7 +15,8 @@ constexpr char kExitStatuses[] = R"(Exit status:
 }  // namespace
 
 std::string ProgramDescription() {
-    return "Builds the text of a QR code (a request address of the short-code web service) for a Bitanswer or "
+    return "Builds the text of a QR code (a request address of the short-code web service) for a Bitanswer "
+           "or "
            "FNO licence activation or return, or opens such a request.";
 }
 

@@ -34,9 +34,12 @@ std::string RefusalMessage(dvz_status status, const std::string& text) {
 std::string DescribeRequest(const dvz_request* request) {
     const std::string backend = dvz_request_backend(request) == DVZ_BITANSWER ? "Bitanswer" : "FNO";
     switch (dvz_request_kind(request)) {
-        case DVZ_ACTIVATION: return backend + " activation request";
-        case DVZ_RETURN: return backend + " return request";
-        default: return "bare request data (no path names its kind) holding a " + backend + " payload";
+        case DVZ_ACTIVATION:
+            return backend + " activation request";
+        case DVZ_RETURN:
+            return backend + " return request";
+        default:
+            return "bare request data (no path names its kind) holding a " + backend + " payload";
     }
 }
 

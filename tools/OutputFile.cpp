@@ -56,8 +56,8 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-void ReplaceRegularFile(const std::string& path, const std::string& target, mode_t mode, const std::string& what,
-                        const ContentWriter& write) {
+void ReplaceRegularFile(const std::string& path, const std::string& target, mode_t mode,
+                        const std::string& what, const ContentWriter& write) {
     const std::string slash = FolderOf(target) == "/" ? "" : "/";
     const std::size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
     std::string pattern = FolderOf(target) + slash + "." + target.substr(nameStart) + ".XXXXXX";
@@ -67,8 +67,8 @@ void ReplaceRegularFile(const std::string& path, const std::string& target, mode
     if (descriptor < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR) throw WriteFailure(what, path, error);
-        throw Failure("cannot write the " + what + " " + path + ": no temporary file can be made beside it (" +
-                      Cause(error) + ")");
+        throw Failure("cannot write the " + what + " " + path +
+                      ": no temporary file can be made beside it (" + Cause(error) + ")");
     }
     OwnedFile file(fdopen(descriptor, "wb"));
     if (!file) {

@@ -25,7 +25,8 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 // libpng reports its errors by longjmp, so nothing with a destructor may live in
 // this frame: the row buffer belongs to the caller.
-bool WritePngStream(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout, std::vector<png_byte>& row) {
+bool WritePngStream(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout,
+                    std::vector<png_byte>& row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -39,8 +40,8 @@ bool WritePngStream(std::FILE* file, const QrSymbol& symbol, const ImageLayout& 
     }
     const auto side = static_cast<png_uint_32>(layout.UnitsPerSide(symbol));
     png_init_io(png, file);
-    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (png_uint_32 y = 0; y < side; ++y) {
         FillRow(row, symbol, layout, static_cast<int>(y));

@@ -13,7 +13,8 @@ struct QrSymbol {
 
     // Module (x, y); everything outside the symbol is the light quiet zone.
     bool IsDark(int x, int y) const {
-        return x >= 0 && y >= 0 && x < width && y < width && modules[static_cast<std::size_t>(y) * width + x] != 0;
+        return x >= 0 && y >= 0 && x < width && y < width &&
+               modules[static_cast<std::size_t>(y) * width + x] != 0;
     }
 };
 

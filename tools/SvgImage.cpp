@@ -17,7 +17,10 @@ std::string DarkModulesPath(const QrSymbol& symbol, int margin) {
             const int start = x;
             while (symbol.IsDark(x, y)) ++x;
             const std::string run = std::to_string(x - start);
-            path.append("M").append(std::to_string(start + margin)).append(" ").append(std::to_string(y + margin));
+            path.append("M")
+                .append(std::to_string(start + margin))
+                .append(" ")
+                .append(std::to_string(y + margin));
             path.append("h").append(run).append("v1h-").append(run).append("z");
         }
     }
@@ -29,11 +32,12 @@ std::string DarkModulesPath(const QrSymbol& symbol, int margin) {
 bool WriteQrSvg(std::FILE* file, const QrSymbol& symbol, const ImageLayout& layout) {
     const std::string modules = std::to_string(layout.ModulesPerSide(symbol));
     const std::string units = std::to_string(layout.UnitsPerSide(symbol));
-    const std::string image = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                              units + "\" height=\"" + units + "\" viewBox=\"0 0 " + modules + " " + modules +
-                              "\" shape-rendering=\"crispEdges\">\n<rect width=\"" + modules + "\" height=\"" +
-                              modules + "\" fill=\"#ffffff\"/>\n<path fill=\"#000000\" d=\"" +
-                              DarkModulesPath(symbol, layout.margin) + "\"/>\n</svg>\n";
+    const std::string image =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+        units + "\" height=\"" + units + "\" viewBox=\"0 0 " + modules + " " + modules +
+        "\" shape-rendering=\"crispEdges\">\n<rect width=\"" + modules + "\" height=\"" + modules +
+        "\" fill=\"#ffffff\"/>\n<path fill=\"#000000\" d=\"" + DarkModulesPath(symbol, layout.margin) +
+        "\"/>\n</svg>\n";
     return std::fwrite(image.data(), 1, image.size(), file) == image.size();
 }

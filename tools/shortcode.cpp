@@ -14,10 +14,18 @@ namespace {
 void Run(const ToolOptions& options) {
     switch (options.command) {
         case ToolCommand::Help:
-        case ToolCommand::Version: std::cout << options.helpText; break;
-        case ToolCommand::Bitanswer: RunBitanswer(options); break;
-        case ToolCommand::Fno: RunFno(options); break;
-        case ToolCommand::Open: RunOpen(options); break;
+        case ToolCommand::Version:
+            std::cout << options.helpText;
+            break;
+        case ToolCommand::Bitanswer:
+            RunBitanswer(options);
+            break;
+        case ToolCommand::Fno:
+            RunFno(options);
+            break;
+        case ToolCommand::Open:
+            RunOpen(options);
+            break;
     }
     std::cout.flush();
     if (!std::cout) throw Failure("cannot write to standard output");

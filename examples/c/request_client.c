@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     const char* request_code = argc > 1 ? argv[1] : "RC-0001";
     char* address = NULL;
     dvz_request* request = NULL;
-    dvz_status status = dvz_fno_address(request_code, "LIC-0002", "machine-7", "Viewer Pro", DVZ_ACTIVATION,
-                                        &address);
+    dvz_status status =
+        dvz_fno_address(request_code, "LIC-0002", "machine-7", "Viewer Pro", DVZ_ACTIVATION, &address);
     if (status != DVZ_OK) {
         fprintf(stderr, "request_client: %s\n", dvz_status_text(status));
         return 1;

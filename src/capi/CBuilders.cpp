@@ -27,11 +27,12 @@ dvz_status BuildBitanswer(const char* requestText, int kind, char** address) {
     if (requestText == nullptr || !IsKind(kind)) return DVZ_E_ARGUMENT;
     if (*requestText == '\0') return DVZ_E_EMPTY;
     QRCodeHelper helper;
-    return Deliver(helper.CreateBitanswerQRCodeData(requestText, static_cast<QrCodeRequestType>(kind)), address);
+    return Deliver(helper.CreateBitanswerQRCodeData(requestText, static_cast<QrCodeRequestType>(kind)),
+                   address);
 }
 
-dvz_status BuildFno(const char* requestCode, const char* licenseCode, const char* machineId, const char* productName,
-                    int kind, char** address) {
+dvz_status BuildFno(const char* requestCode, const char* licenseCode, const char* machineId,
+                    const char* productName, int kind, char** address) {
     if (requestCode == nullptr || licenseCode == nullptr || machineId == nullptr || productName == nullptr ||
         !IsKind(kind)) {
         return DVZ_E_ARGUMENT;
@@ -39,8 +40,8 @@ dvz_status BuildFno(const char* requestCode, const char* licenseCode, const char
     if (*requestCode == '\0' || (kind == DVZ_ACTIVATION && *licenseCode == '\0')) return DVZ_E_EMPTY;
     const std::string code = requestCode;
     const std::string license = licenseCode;
-    const std::string payload =
-        request::WriteFnoPayload(code, license, request::IdentifyCode(code + license), machineId, productName);
+    const std::string payload = request::WriteFnoPayload(code, license, request::IdentifyCode(code + license),
+                                                         machineId, productName);
     // The reader must find these values and no others in the payload.
     if (request::CountFittingFnoReadings(payload, 2) != 1) return DVZ_E_AMBIGUOUS;
     QRCodeHelper helper;
@@ -53,7 +54,8 @@ dvz_status BuildFno(const char* requestCode, const char* licenseCode, const char
 
 }  // namespace divovivazezo::capi
 
-extern "C" DIVOVIVAZEZO_API dvz_status dvz_bitanswer_address(const char* request_text, int kind, char** address) {
+extern "C" DIVOVIVAZEZO_API dvz_status dvz_bitanswer_address(const char* request_text, int kind,
+                                                             char** address) {
     if (address == nullptr) return DVZ_E_ARGUMENT;
     *address = nullptr;
     try {
@@ -64,12 +66,13 @@ extern "C" DIVOVIVAZEZO_API dvz_status dvz_bitanswer_address(const char* request
 }
 
 extern "C" DIVOVIVAZEZO_API dvz_status dvz_fno_address(const char* request_code, const char* license_code,
-                                                       const char* machine_id, const char* product_name, int kind,
-                                                       char** address) {
+                                                       const char* machine_id, const char* product_name,
+                                                       int kind, char** address) {
     if (address == nullptr) return DVZ_E_ARGUMENT;
     *address = nullptr;
     try {
-        return divovivazezo::capi::BuildFno(request_code, license_code, machine_id, product_name, kind, address);
+        return divovivazezo::capi::BuildFno(request_code, license_code, machine_id, product_name, kind,
+                                            address);
     } catch (...) {
         return DVZ_E_NO_MEMORY;
     }

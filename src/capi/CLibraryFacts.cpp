@@ -1,7 +1,7 @@
 // What the library says about itself and its statuses.
-#include "shortcode/RequestAddress.h"
 #include "capi/LibraryVersion.h"
 #include "divovivazezo.h"
+#include "shortcode/RequestAddress.h"
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s) {
     switch (s) {
@@ -17,7 +17,8 @@ extern "C" DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s) {
             return "the text holds no request data (one request= value, a 4-letter seed and a base64url "
                    "body of whole cipher blocks)";
         case DVZ_E_DOES_NOT_OPEN:
-            return "the envelope does not open: its padding is damaged, so the seed is wrong or the body changed";
+            return "the envelope does not open: its padding is damaged, so the seed is wrong or the body "
+                   "changed";
         case DVZ_E_LAYOUT:
             return "the payload is neither the Bitanswer nor the FNO layout";
         case DVZ_E_IDENTIFY_CODE:
@@ -32,4 +33,6 @@ extern "C" DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s) {
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_version(void) { return kLibraryVersion; }
 
-extern "C" DIVOVIVAZEZO_API const char* dvz_service_address(void) { return divovivazezo::request::ServiceBaseAddress(); }
+extern "C" DIVOVIVAZEZO_API const char* dvz_service_address(void) {
+    return divovivazezo::request::ServiceBaseAddress();
+}

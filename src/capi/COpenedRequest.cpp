@@ -2,8 +2,8 @@
 #include <new>
 #include <string>
 
-#include "shortcode/OpenedRequest.h"
 #include "divovivazezo.h"
+#include "shortcode/OpenedRequest.h"
 
 struct dvz_request {
     divovivazezo::request::OpenedRequest opened;

@@ -110,8 +110,10 @@ inline Words16 DecryptWords16(RoundKeys rk, int rounds, const Words16& in) {
         s3 = t3;
     }
     const std::uint32_t* last = rk[rounds];
-    return {LastRoundWord(kInverseSbox, s0, s3, s2, s1, last[0]), LastRoundWord(kInverseSbox, s1, s0, s3, s2, last[1]),
-            LastRoundWord(kInverseSbox, s2, s1, s0, s3, last[2]), LastRoundWord(kInverseSbox, s3, s2, s1, s0, last[3])};
+    return {LastRoundWord(kInverseSbox, s0, s3, s2, s1, last[0]),
+            LastRoundWord(kInverseSbox, s1, s0, s3, s2, last[1]),
+            LastRoundWord(kInverseSbox, s2, s1, s0, s3, last[2]),
+            LastRoundWord(kInverseSbox, s3, s2, s1, s0, last[3])};
 }
 
 // CBC over whole 16-byte blocks, the same steps as the general loop of Encrypt
@@ -158,7 +160,8 @@ AesEncrypt::AesEncrypt()
       state_() {}
 
 void AesEncrypt::MakeKey(const unsigned char* key, const unsigned char* iv, int keyBytes, int blockBytes) {
-    if (key == nullptr || iv == nullptr || !IsSupportedLength(keyBytes) || !IsSupportedLength(blockBytes)) return;
+    if (key == nullptr || iv == nullptr || !IsSupportedLength(keyBytes) || !IsSupportedLength(blockBytes))
+        return;
 
     keyLength_ = keyBytes;
     blockSize_ = blockBytes;
@@ -243,21 +246,22 @@ namespace {
 
 // Runs the rounds of the general path over `state`, using `nextState` for the
 // round being built; `offsets` are the row shifts of this direction.
-void WideRounds(const aes_tables::WordTables& tables, const aes_tables::ByteTable& sbox,
-                RoundKeys roundKeys, int rounds, int nb, const int (&offsets)[3],
-                const unsigned char* in, unsigned char* out, std::uint32_t* state, std::uint32_t* nextState) {
+void WideRounds(const aes_tables::WordTables& tables, const aes_tables::ByteTable& sbox, RoundKeys roundKeys,
+                int rounds, int nb, const int (&offsets)[3], const unsigned char* in, unsigned char* out,
+                std::uint32_t* state, std::uint32_t* nextState) {
     for (int i = 0; i < nb; ++i) state[i] = LoadBigEndian32(in + 4 * i) ^ roundKeys[0][i];
     for (int r = 1; r < rounds; ++r) {
         for (int i = 0; i < nb; ++i) {
-            nextState[i] = RoundWord(tables, state[i], state[(i + offsets[0]) % nb], state[(i + offsets[1]) % nb],
-                                     state[(i + offsets[2]) % nb], roundKeys[r][i]);
+            nextState[i] =
+                RoundWord(tables, state[i], state[(i + offsets[0]) % nb], state[(i + offsets[1]) % nb],
+                          state[(i + offsets[2]) % nb], roundKeys[r][i]);
         }
         std::copy_n(nextState, nb, state);
     }
     for (int i = 0; i < nb; ++i) {
         StoreBigEndian32(out + 4 * i, LastRoundWord(sbox, state[i], state[(i + offsets[0]) % nb],
-                                                    state[(i + offsets[1]) % nb], state[(i + offsets[2]) % nb],
-                                                    roundKeys[rounds][i]));
+                                                    state[(i + offsets[1]) % nb],
+                                                    state[(i + offsets[2]) % nb], roundKeys[rounds][i]));
     }
 }
 
@@ -267,7 +271,8 @@ const int (&EncryptOffsets(int nb))[3] { return aes_tables::kShiftOffsets[nb == 
 
 void AesEncrypt::EncryptBlockWide(const unsigned char* in, unsigned char* out) {
     const int nb = blockSize_ / 4;
-    WideRounds(kEncrypt, kSbox, encryptRoundKeys_, rounds_, nb, EncryptOffsets(nb), in, out, state_, nextState_);
+    WideRounds(kEncrypt, kSbox, encryptRoundKeys_, rounds_, nb, EncryptOffsets(nb), in, out, state_,
+               nextState_);
 }
 
 void AesEncrypt::DecryptBlockWide(const unsigned char* in, unsigned char* out) {

@@ -108,7 +108,8 @@ DIVOVIVAZEZO_AES_TARGET inline void CbcDecryptGroups(const RoundKeys<Rounds>& ke
         // The cipher blocks are read again rather than kept in registers, last
         // to first, so that each is read before a write into one buffer replaces it.
         const __m128i nextChain = Load(in + (Ways - 1) * kBlock);
-        for (int i = Ways - 1; i > 0; --i) Store(out + i * kBlock, _mm_xor_si128(x[i], Load(in + (i - 1) * kBlock)));
+        for (int i = Ways - 1; i > 0; --i)
+            Store(out + i * kBlock, _mm_xor_si128(x[i], Load(in + (i - 1) * kBlock)));
         Store(out, _mm_xor_si128(x[0], chain));
         chain = nextChain;
     }
@@ -203,15 +204,17 @@ DIVOVIVAZEZO_AES_TARGET void AesNiExpandKey(const unsigned char* key, int keyByt
     std::memcpy(keys->encrypt, w, static_cast<std::size_t>(words) * 4);
     keys->rounds = rounds;
 
-    const auto encryptKey = [keys](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(keys->encrypt[r])); };
+    const auto encryptKey = [keys](int r) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(keys->encrypt[r]));
+    };
     auto* decrypt = reinterpret_cast<__m128i*>(keys->decrypt);
     _mm_store_si128(decrypt, encryptKey(rounds));
     for (int r = 1; r < rounds; ++r) _mm_store_si128(decrypt + r, _mm_aesimc_si128(encryptKey(rounds - r)));
     _mm_store_si128(decrypt + rounds, encryptKey(0));
 }
 
-void AesNiEncrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in, unsigned char* out,
-                  std::size_t blocks) {
+void AesNiEncrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in,
+                  unsigned char* out, std::size_t blocks) {
     if (keys.rounds == 10) {
         Encrypt<10>(keys, mode, chain, in, out, blocks);
     } else if (keys.rounds == 12) {
@@ -221,8 +224,8 @@ void AesNiEncrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const u
     }
 }
 
-void AesNiDecrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in, unsigned char* out,
-                  std::size_t blocks) {
+void AesNiDecrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in,
+                  unsigned char* out, std::size_t blocks) {
     if (keys.rounds == 10) {
         Decrypt<10>(keys, mode, chain, in, out, blocks);
     } else if (keys.rounds == 12) {

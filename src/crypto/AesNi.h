@@ -24,10 +24,10 @@ void AesNiExpandKey(const unsigned char* key, int keyBytes, AesNiKeys* keys);
 // ECB), carrying the chain block `chain` over as AesEncrypt does. Every input
 // block is read before the output block at its place is written, so in and out
 // may be one buffer in every mode.
-void AesNiEncrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in, unsigned char* out,
-                  std::size_t blocks);
-void AesNiDecrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in, unsigned char* out,
-                  std::size_t blocks);
+void AesNiEncrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in,
+                  unsigned char* out, std::size_t blocks);
+void AesNiDecrypt(const AesNiKeys& keys, int mode, unsigned char* chain, const unsigned char* in,
+                  unsigned char* out, std::size_t blocks);
 
 }  // namespace divovivazezo::crypto
 

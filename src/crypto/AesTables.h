@@ -43,9 +43,7 @@ constexpr std::uint8_t Multiply(std::uint8_t a, std::uint8_t b) {
     return kPowers[(kLogarithms[a] + kLogarithms[b]) % 255];
 }
 
-constexpr std::uint8_t Inverse(std::uint8_t a) {
-    return a == 0 ? 0 : kPowers[(255 - kLogarithms[a]) % 255];
-}
+constexpr std::uint8_t Inverse(std::uint8_t a) { return a == 0 ? 0 : kPowers[(255 - kLogarithms[a]) % 255]; }
 
 constexpr std::uint8_t RotateLeft8(std::uint8_t v, int n) {
     return static_cast<std::uint8_t>((v << n) | (v >> (8 - n)));

@@ -85,15 +85,17 @@ inline bool DecodeSixteen(const unsigned char* in, char* out) {
     const __m128i digit = InRange(c, '0', '9');
     const __m128i dash = _mm_cmpeq_epi8(c, _mm_set1_epi8('-'));
     const __m128i underscore = _mm_cmpeq_epi8(c, _mm_set1_epi8('_'));
-    const __m128i valid = _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(dash, underscore)));
+    const __m128i valid =
+        _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, _mm_or_si128(dash, underscore)));
     if (_mm_movemask_epi8(valid) != 0xffff) return false;
 
     // The 6-bit values: each range moved by its own distance.
-    const __m128i shift = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')), _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
-        _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
-                     _mm_or_si128(_mm_and_si128(dash, _mm_set1_epi8(62 - '-')),
-                                  _mm_and_si128(underscore, _mm_set1_epi8(63 - '_')))));
+    const __m128i shift =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(upper, _mm_set1_epi8(-'A')),
+                                  _mm_and_si128(lower, _mm_set1_epi8(26 - 'a'))),
+                     _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8(52 - '0')),
+                                  _mm_or_si128(_mm_and_si128(dash, _mm_set1_epi8(62 - '-')),
+                                               _mm_and_si128(underscore, _mm_set1_epi8(63 - '_')))));
     const __m128i values = _mm_add_epi8(c, shift);
     // Pairs to 12 bits, then quadruples to the group's 24 bits, first value highest.
     const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00ff)), 6),
@@ -105,8 +107,9 @@ inline bool DecodeSixteen(const unsigned char* in, char* out) {
     __m128i swapped = _mm_shufflehi_epi16(_mm_shufflelo_epi16(groups, 0xb1), 0xb1);
     swapped = _mm_or_si128(_mm_slli_epi16(swapped, 8), _mm_srli_epi16(swapped, 8));
     const __m128i ordered = _mm_srli_epi32(swapped, 8);
-    const __m128i packed = _mm_or_si128(_mm_and_si128(ordered, _mm_set1_epi64x(0xffffff)),
-                                        _mm_and_si128(_mm_srli_epi64(ordered, 8), _mm_set1_epi64x(0xffffff000000)));
+    const __m128i packed =
+        _mm_or_si128(_mm_and_si128(ordered, _mm_set1_epi64x(0xffffff)),
+                     _mm_and_si128(_mm_srli_epi64(ordered, 8), _mm_set1_epi64x(0xffffff000000)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_unpackhi_epi64(packed, packed));
     return true;
@@ -183,7 +186,8 @@ std::string Base64UrlDecode(const std::string& text) {
     // The last group, whole or not, ends at the first byte outside the alphabet.
     std::uint32_t values[4] = {};
     std::size_t pending = 0;
-    for (; in != end && pending < 4 && kSixBitValues[*in] != kNotInAlphabet; ++in) values[pending++] = kSixBitValues[*in];
+    for (; in != end && pending < 4 && kSixBitValues[*in] != kNotInAlphabet; ++in)
+        values[pending++] = kSixBitValues[*in];
     const std::uint32_t group = (values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3];
     if (pending >= 2) *out++ = static_cast<char>(group >> 16);
     if (pending >= 3) *out++ = static_cast<char>(group >> 8);

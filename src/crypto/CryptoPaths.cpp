@@ -62,6 +62,8 @@ CryptoPaths SupportedCryptoPaths() { return Unpack(SupportedPaths()); }
 
 CryptoPaths ChosenCryptoPaths() { return Unpack(Choice().load(std::memory_order_relaxed)); }
 
-void ChooseCryptoPaths(bool portableOnly) { Choice().store(PathsFor(portableOnly), std::memory_order_relaxed); }
+void ChooseCryptoPaths(bool portableOnly) {
+    Choice().store(PathsFor(portableOnly), std::memory_order_relaxed);
+}
 
 }  // namespace divovivazezo::crypto

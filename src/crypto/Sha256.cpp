@@ -34,10 +34,18 @@ constexpr std::array<std::uint32_t, kScheduleWords> kRoundConstants = {
 };
 
 inline std::uint32_t RotateRight(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-inline std::uint32_t BigSigma0(std::uint32_t x) { return RotateRight(x, 2) ^ RotateRight(x, 13) ^ RotateRight(x, 22); }
-inline std::uint32_t BigSigma1(std::uint32_t x) { return RotateRight(x, 6) ^ RotateRight(x, 11) ^ RotateRight(x, 25); }
-inline std::uint32_t SmallSigma0(std::uint32_t x) { return RotateRight(x, 7) ^ RotateRight(x, 18) ^ (x >> 3); }
-inline std::uint32_t SmallSigma1(std::uint32_t x) { return RotateRight(x, 17) ^ RotateRight(x, 19) ^ (x >> 10); }
+inline std::uint32_t BigSigma0(std::uint32_t x) {
+    return RotateRight(x, 2) ^ RotateRight(x, 13) ^ RotateRight(x, 22);
+}
+inline std::uint32_t BigSigma1(std::uint32_t x) {
+    return RotateRight(x, 6) ^ RotateRight(x, 11) ^ RotateRight(x, 25);
+}
+inline std::uint32_t SmallSigma0(std::uint32_t x) {
+    return RotateRight(x, 7) ^ RotateRight(x, 18) ^ (x >> 3);
+}
+inline std::uint32_t SmallSigma1(std::uint32_t x) {
+    return RotateRight(x, 17) ^ RotateRight(x, 19) ^ (x >> 10);
+}
 inline std::uint32_t Choose(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (~x & z); }
 inline std::uint32_t Majority(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return (x & y) ^ (x & z) ^ (y & z);
@@ -120,7 +128,8 @@ Sha256::Sha256()
     : initialHash_(kInitialHash.begin(), kInitialHash.end()),
       roundConstants_(kRoundConstants.begin(), kRoundConstants.end()) {}
 
-bool Sha256::ComputeDigest(const std::vector<std::uint8_t>& message, std::vector<std::uint8_t>* digest) const {
+bool Sha256::ComputeDigest(const std::vector<std::uint8_t>& message,
+                           std::vector<std::uint8_t>* digest) const {
     if (message.empty() || digest == nullptr) return false;
     unsigned char bytes[kDigestBytes];
     DigestBytes(message.data(), message.size(), initialHash_.data(), roundConstants_.data(), bytes);
@@ -157,7 +166,8 @@ bool Sha256::ExpandBlock(const std::vector<std::uint8_t>& block, std::vector<std
     return true;
 }
 
-bool Sha256::CompressBlock(const std::vector<std::uint32_t>& schedule, std::vector<std::uint32_t>* state) const {
+bool Sha256::CompressBlock(const std::vector<std::uint32_t>& schedule,
+                           std::vector<std::uint32_t>* state) const {
     if (state == nullptr || state->size() != kStateWords || schedule.size() != kScheduleWords) return false;
     CompressWords(schedule.data(), roundConstants_.data(), state->data());
     return true;
@@ -167,7 +177,8 @@ bool Sha256::WriteDigest(const std::vector<std::uint32_t>& state, std::vector<st
     if (digest == nullptr) return false;
     digest->clear();
     for (const std::uint32_t word : state) {
-        for (int shift = 24; shift >= 0; shift -= 8) digest->push_back(static_cast<std::uint8_t>(word >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            digest->push_back(static_cast<std::uint8_t>(word >> shift));
     }
     return true;
 }

@@ -49,10 +49,12 @@ DIVOVIVAZEZO_SHA_TARGET inline __m128i NextWords(__m128i a, __m128i b, __m128i c
 
 }  // namespace
 
-DIVOVIVAZEZO_SHA_TARGET void Sha256NiCompress(std::uint32_t* state, const unsigned char* data, std::size_t blocks) {
+DIVOVIVAZEZO_SHA_TARGET void Sha256NiCompress(std::uint32_t* state, const unsigned char* data,
+                                              std::size_t blocks) {
     // H0..H3 and H4..H7 as the instructions hold them: A, B, E, F and C, D, G, H.
     const __m128i cdab = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xb1);
-    const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1b);
+    const __m128i efgh =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1b);
     __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
     __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xf0);
 

@@ -1,8 +1,8 @@
 #include <exception>
 
+#include "QRCodeHelper.h"
 #include "shortcode/DecimalText.h"
 #include "shortcode/IdentifyCode.h"
-#include "QRCodeHelper.h"
 #include "shortcode/RequestAddress.h"
 
 namespace {

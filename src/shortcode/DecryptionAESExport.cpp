@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "QRCodeHelper.h"
-#include "shortcode/RequestKeys.h"
 #include "shortcode/RequestEnvelope.h"
+#include "shortcode/RequestKeys.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ extern "C" DIVOVIVAZEZO_API char* DecryptionAES_Export(const char* seed, const c
     if (seed == nullptr || cipherText == nullptr) return nullptr;
     try {
         const RequestKeys keys = RequestKeysForSeed(seed);
-        const std::string payload = keys.Usable() ? DecryptionAES(keys.keyText, keys.ivText, cipherText) : std::string();
+        const std::string payload =
+            keys.Usable() ? DecryptionAES(keys.keyText, keys.ivText, cipherText) : std::string();
         const std::size_t bufferBytes = std::max(kMinimumBufferBytes, payload.size() + 1);
         char* buffer = static_cast<char*>(std::malloc(bufferBytes));
         if (buffer == nullptr) return nullptr;

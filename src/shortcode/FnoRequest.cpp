@@ -1,8 +1,8 @@
 #include <exception>
 
+#include "QRCodeHelper.h"
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
-#include "QRCodeHelper.h"
 #include "shortcode/RequestAddress.h"
 
 namespace {
@@ -16,8 +16,9 @@ constexpr char kFnoReturnPath[] = "/Activation/FnoReturn?request=";
 
 }  // namespace
 
-std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::string licenseCode, std::string machineId,
-                                              std::string productName, QrCodeRequestType requestType) {
+std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::string licenseCode,
+                                              std::string machineId, std::string productName,
+                                              QrCodeRequestType requestType) {
     std::string result;
     try {
         if (requestCode.empty()) return result;
@@ -31,12 +32,14 @@ std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::stri
         const std::string seed = Randstr(4);
         if (seed.size() != 4) return result;
         const int identifyCode = IdentifyCode(requestCode + licenseCode);
-        const std::string payload = CreateFNOJsonData(requestCode, licenseCode, identifyCode, machineId, productName);
+        const std::string payload =
+            CreateFNOJsonData(requestCode, licenseCode, identifyCode, machineId, productName);
         if (payload.empty()) return result;
         const std::string requestData = SealRequestData(seed, payload);
         if (requestData.empty()) return result;
         // Only a whole address is a result: a failure while joining leaves it empty.
-        result = JoinRequestAddress(requestType == QrCodeReturn ? kFnoReturnPath : kFnoActivePath, requestData);
+        result =
+            JoinRequestAddress(requestType == QrCodeReturn ? kFnoReturnPath : kFnoActivePath, requestData);
     } catch (const std::exception&) {
         result.clear();
     }
@@ -45,8 +48,9 @@ std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::stri
 
 // Values are written as they stand, without JSON escaping: the service reads
 // this fixed layout, not a JSON parser's view of it.
-std::string QRCodeHelper::CreateFNOJsonData(std::string requestCode, std::string licenseCode, int identifyCode,
-                                            std::string machineId, std::string productName) {
+std::string QRCodeHelper::CreateFNOJsonData(std::string requestCode, std::string licenseCode,
+                                            int identifyCode, std::string machineId,
+                                            std::string productName) {
     std::string result;
     try {
         result = divovivazezo::request::WriteFnoPayload(requestCode, licenseCode, identifyCode, machineId,

@@ -30,7 +30,8 @@ OpenedRequest OpenRequest(const std::string& text) {
 
     opened.backend = PayloadBackend(opened.payload);
     if (opened.backend == Backend::Unknown) return Refused(Fault::Layout);
-    if (location.backend != Backend::Unknown && location.backend != opened.backend) return Refused(Fault::Path);
+    if (location.backend != Backend::Unknown && location.backend != opened.backend)
+        return Refused(Fault::Path);
 
     PayloadReading reading = ReadPayload(opened.payload);
     if (reading.fault != Fault::None) return Refused(reading.fault);

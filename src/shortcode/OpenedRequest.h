@@ -13,10 +13,10 @@ namespace divovivazezo::request {
 // Why a text was refused, in the order in which the reader checks.
 enum class Fault {
     None,
-    NotRequest,    // no single request= value, no 4-letter seed, or a body that is not base64url cipher blocks
-    Path,          // a path that is none of the four, or one that names the other back end
-    DoesNotOpen,   // the deciphered bytes do not end in a PKCS#7 padding
-    Layout,        // the payload is neither back end's layout (a NUL byte included)
+    NotRequest,   // no single request= value, no 4-letter seed, or a body that is not base64url cipher blocks
+    Path,         // a path that is none of the four, or one that names the other back end
+    DoesNotOpen,  // the deciphered bytes do not end in a PKCS#7 padding
+    Layout,       // the payload is neither back end's layout (a NUL byte included)
     IdentifyCode,  // no reading of the layout has an identifyCode that fits
     Ambiguous,     // more than one reading of the FNO layout fits
     Empty,         // a value that the builders never leave empty is empty

@@ -72,13 +72,15 @@ struct FnoCuts {
 FnoCuts FindFnoCuts(const std::string& payload) {
     FnoCuts cuts;
     const std::size_t valuesEnd = payload.size() - Length(kFnoClosing);
-    for (std::size_t at = payload.find('"', Length(kFnoOpening)); at < valuesEnd; at = payload.find('"', at + 1)) {
+    for (std::size_t at = payload.find('"', Length(kFnoOpening)); at < valuesEnd;
+         at = payload.find('"', at + 1)) {
         if (At(payload, at, kFnoLicenseSeparator)) cuts.license.push_back(at);
         if (At(payload, at, kFnoIdentifySeparator)) {
             const std::size_t digits = at + Length(kFnoIdentifySeparator);
             std::size_t end = digits;
             while (end < payload.size() && IsDigit(payload[end])) ++end;
-            if (end > digits && At(payload, end, kFnoMachineSeparator)) cuts.identify.push_back({at, digits, end});
+            if (end > digits && At(payload, end, kFnoMachineSeparator))
+                cuts.identify.push_back({at, digits, end});
         }
         if (At(payload, at, kFnoProductSeparator) && at + Length(kFnoProductSeparator) <= valuesEnd) {
             cuts.product.push_back(at);
@@ -103,7 +105,8 @@ std::optional<std::uint32_t> WrittenCode(const std::string& payload, const FnoCu
 // The CRC-32 of the payload from the end of its opening to each of some positions.
 class PrefixCrcs {
 public:
-    PrefixCrcs(const std::string& payload, std::vector<std::size_t> positions) : positions_(std::move(positions)) {
+    PrefixCrcs(const std::string& payload, std::vector<std::size_t> positions)
+        : positions_(std::move(positions)) {
         std::sort(positions_.begin(), positions_.end());
         positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
         crcs_.reserve(positions_.size());
@@ -117,8 +120,8 @@ public:
     }
 
     std::uint32_t At(std::size_t position) const {
-        return crcs_[static_cast<std::size_t>(std::lower_bound(positions_.begin(), positions_.end(), position) -
-                                              positions_.begin())];
+        return crcs_[static_cast<std::size_t>(
+            std::lower_bound(positions_.begin(), positions_.end(), position) - positions_.begin())];
     }
 
 private:
@@ -153,7 +156,8 @@ void VisitFittingFnoReadings(const std::string& payload, const FnoCuts& cuts, Vi
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> licensesByKey;
     std::size_t nextLicense = 0;
     for (const FnoCuts::Identify& identify : cuts.identify) {
-        for (; nextLicense < cuts.license.size() && cuts.license[nextLicense] + kLicenseSeparator <= identify.at;
+        for (; nextLicense < cuts.license.size() &&
+               cuts.license[nextLicense] + kLicenseSeparator <= identify.at;
              ++nextLicense) {
             const std::size_t license = cuts.license[nextLicense];
             const std::uint32_t key = Crc32Shift(prefix.At(license) ^ prefix.At(license + kLicenseSeparator),
@@ -165,7 +169,8 @@ void VisitFittingFnoReadings(const std::string& payload, const FnoCuts& cuts, Vi
         const std::optional<std::uint32_t> code = WrittenCode(payload, identify);
         if (firstProduct == cuts.product.end() || !code) continue;
         for (const std::uint32_t bit31 : {0u, 0x80000000u}) {
-            const auto found = licensesByKey.find(Crc32Shift(prefix.At(identify.at) ^ *code ^ bit31, size - identify.at));
+            const auto found =
+                licensesByKey.find(Crc32Shift(prefix.At(identify.at) ^ *code ^ bit31, size - identify.at));
             if (found == licensesByKey.end()) continue;
             for (const std::size_t license : found->second) {
                 for (auto product = firstProduct; product != cuts.product.end(); ++product) {
@@ -211,7 +216,9 @@ PayloadReading ReadFno(const std::string& payload) {
     if (fitting == 0) return Refused(Fault::IdentifyCode);
     if (fitting > 1) return Refused(Fault::Ambiguous);
 
-    const auto between = [&payload](std::size_t from, std::size_t to) { return payload.substr(from, to - from); };
+    const auto between = [&payload](std::size_t from, std::size_t to) {
+        return payload.substr(from, to - from);
+    };
     const std::size_t licenseStart = license + Length(kFnoLicenseSeparator);
     const std::size_t machineStart = identify.machine + Length(kFnoMachineSeparator);
     const std::size_t productStart = product + Length(kFnoProductSeparator);
@@ -248,8 +255,9 @@ PayloadReading ReadPayload(const std::string& payload) {
 std::size_t CountFittingFnoReadings(const std::string& payload, std::size_t limit) {
     if (limit == 0 || !IsFnoFrame(payload)) return 0;
     std::size_t fitting = 0;
-    VisitFittingFnoReadings(payload, FindFnoCuts(payload),
-                            [&](std::size_t, const FnoCuts::Identify&, std::size_t) { return ++fitting < limit; });
+    VisitFittingFnoReadings(
+        payload, FindFnoCuts(payload),
+        [&](std::size_t, const FnoCuts::Identify&, std::size_t) { return ++fitting < limit; });
     return fitting;
 }
 

@@ -1,6 +1,7 @@
 // Reads an opened payload by the fixed layouts of the two back ends:
 //   Bitanswer: requestInfo:TEXT,identifyCode:N
-//   FNO:       {"requestCode": "C","licenseCode": "L","identifyCode": "N","machineId": "M","productName": "P"}
+//   FNO:       {"requestCode": "C","licenseCode": "L","identifyCode": "N","machineId": "M","productName":
+//   "P"}
 //
 // Values are written unescaped, so a payload may be cut into the layout's values
 // in more than one way (a "reading"). A reading fits when N is the decimal

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "shortcode/CalendarClock.h"
 #include "QRCodeHelper.h"
+#include "shortcode/CalendarClock.h"
 
 using divovivazezo::request::CalendarSeconds;
 

@@ -80,7 +80,8 @@ std::string DecryptionAES(std::string keyText, std::string ivText, const std::st
     auto* plainBytes = reinterpret_cast<unsigned char*>(&plain[0]);
     AesEncrypt cipher;
     KeyCipher(cipher, keyText, ivText);
-    cipher.Decrypt(reinterpret_cast<const unsigned char*>(decoded.data()), plainBytes, length, AesEncrypt::CBC);
+    cipher.Decrypt(reinterpret_cast<const unsigned char*>(decoded.data()), plainBytes, length,
+                   AesEncrypt::CBC);
     RemovePadding(plainBytes, length);
     plain.resize(std::strlen(plain.c_str()));
     return plain;

@@ -52,8 +52,8 @@ RequestLocation LocateRequest(const std::string& text) {
     } else {
         const std::size_t pathStart = PathStart(text);
         if (pathStart == std::string::npos) return Refused(Fault::NotRequest);
-        const std::size_t queryEnd = text.find('#', pathStart) == std::string::npos ? text.size()
-                                                                                   : text.find('#', pathStart);
+        const std::size_t queryEnd =
+            text.find('#', pathStart) == std::string::npos ? text.size() : text.find('#', pathStart);
         const std::size_t query = text.find('?', pathStart);
         if (query == std::string::npos || query > queryEnd) return Refused(Fault::NotRequest);
 
@@ -61,7 +61,8 @@ RequestLocation LocateRequest(const std::string& text) {
         for (std::size_t key = query + 1; key <= queryEnd;) {
             std::size_t end = text.find('&', key);
             if (end == std::string::npos || end > queryEnd) end = queryEnd;
-            if (text.compare(key, sizeof kRequestKey - 1, kRequestKey) == 0 && key + sizeof kRequestKey - 1 <= end) {
+            if (text.compare(key, sizeof kRequestKey - 1, kRequestKey) == 0 &&
+                key + sizeof kRequestKey - 1 <= end) {
                 ++found;
                 data = text.substr(key + sizeof kRequestKey - 1, end - key - (sizeof kRequestKey - 1));
             }

@@ -22,14 +22,14 @@ TEST(RepairedUtf8, EachIllFormedSubsequenceBecomesOneReplacementCharacter) {
     } cases[] = {
         {"plain ascii", "plain ascii"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-        {"\x80", kFffd},                                 // stray continuation byte
-        {"a\xC3", "a" + kFffd},                          // truncated at the end
-        {"\xE2\x82x", kFffd + "x"},                      // truncated, then ASCII
-        {"\xC0\xAF", kFffd + kFffd},                     // overlong: C0 is never a lead byte
-        {"\xE0\x80\xAF", kFffd + kFffd + kFffd},         // overlong three-byte form
-        {"\xED\xA0\x80", kFffd + kFffd + kFffd},         // a surrogate
+        {"\x80", kFffd},                                      // stray continuation byte
+        {"a\xC3", "a" + kFffd},                               // truncated at the end
+        {"\xE2\x82x", kFffd + "x"},                           // truncated, then ASCII
+        {"\xC0\xAF", kFffd + kFffd},                          // overlong: C0 is never a lead byte
+        {"\xE0\x80\xAF", kFffd + kFffd + kFffd},              // overlong three-byte form
+        {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // a surrogate
         {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // above U+10FFFF
-        {"\xF0\x9F\x98", kFffd},                         // one maximal subpart
+        {"\xF0\x9F\x98", kFffd},                              // one maximal subpart
         {"\xFF\xFE", kFffd + kFffd},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
@@ -128,15 +128,16 @@ TEST(ServiceOptions, ForwardUrls) {
     EXPECT_EQ(v6.port, "9000");
     EXPECT_EQ(v6.target, "/");
     EXPECT_EQ(v6.hostHeader, "[::1]:9000");
-    for (const char* bad : {"https://x/", "ftp://x", "http://", "http://:80/", "http://x:/", "http://x:99999/",
-                            "http://user@x/", "http://x/a b", "x:80"}) {
+    for (const char* bad : {"https://x/", "ftp://x", "http://", "http://:80/", "http://x:/",
+                            "http://x:99999/", "http://user@x/", "http://x/a b", "x:80"}) {
         EXPECT_THROW(ParseForwardUrl(bad), UsageError) << bad;
     }
 }
 
 TEST(ServiceOptions, CommandLines) {
-    const char* good[] = {"shortcode-service", "--listen", "[::1]:0", "--forward=http://b:81/", "--threads", "3",
-                          "--forward-timeout", "2.5", "--request-timeout=0.5"};
+    const char* good[] = {"shortcode-service",      "--listen",  "[::1]:0",
+                          "--forward=http://b:81/", "--threads", "3",
+                          "--forward-timeout",      "2.5",       "--request-timeout=0.5"};
     const ServiceOptions options = ParseServiceOptions(9, good);
     EXPECT_EQ(options.listenHost, "::1");
     EXPECT_EQ(options.listenPort, 0);
@@ -146,9 +147,16 @@ TEST(ServiceOptions, CommandLines) {
     EXPECT_EQ(options.requestTimeout.count(), 500);
 
     const std::vector<std::vector<const char*>> bad = {
-        {"--listen", "8080"}, {"--listen", "host:"}, {"--listen", "h:65536"}, {"--threads", "0"},
-        {"--threads", "x"},   {"--forward-timeout", "0"}, {"--forward-timeout", "-1"}, {"--listen"},
-        {"--bogus"},          {"--help=yes"},
+        {"--listen", "8080"},
+        {"--listen", "host:"},
+        {"--listen", "h:65536"},
+        {"--threads", "0"},
+        {"--threads", "x"},
+        {"--forward-timeout", "0"},
+        {"--forward-timeout", "-1"},
+        {"--listen"},
+        {"--bogus"},
+        {"--help=yes"},
     };
     for (const auto& args : bad) {
         std::vector<const char*> argv = {"shortcode-service"};

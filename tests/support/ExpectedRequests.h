@@ -10,14 +10,16 @@
 #include "shortcode/IdentifyCode.h"
 
 inline std::string ExpectedBitanswerPayload(const std::string& requestInfo) {
-    return "requestInfo:" + requestInfo + ",identifyCode:" + std::to_string(divovivazezo::request::IdentifyCode(requestInfo));
+    return "requestInfo:" + requestInfo +
+           ",identifyCode:" + std::to_string(divovivazezo::request::IdentifyCode(requestInfo));
 }
 
 inline std::string ExpectedFnoPayload(const std::string& requestCode, const std::string& licenseCode,
                                       const std::string& machineId, const std::string& productName) {
-    return "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode + "\",\"identifyCode\": \"" +
-           std::to_string(divovivazezo::request::IdentifyCode(requestCode + licenseCode)) + "\",\"machineId\": \"" + machineId +
-           "\",\"productName\": \"" + productName + "\"}";
+    return "{\"requestCode\": \"" + requestCode + "\",\"licenseCode\": \"" + licenseCode +
+           "\",\"identifyCode\": \"" +
+           std::to_string(divovivazezo::request::IdentifyCode(requestCode + licenseCode)) +
+           "\",\"machineId\": \"" + machineId + "\",\"productName\": \"" + productName + "\"}";
 }
 
 // Seeds are drawn from A to Z and a to z only.

@@ -37,7 +37,9 @@ const EVP_CIPHER* AesCipher(OpenSslAesMode mode, std::size_t keyLength) {
     if (mode == OpenSslAesMode::Cbc) {
         return keyLength == 16 ? EVP_aes_128_cbc() : keyLength == 24 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
     }
-    return keyLength == 16 ? EVP_aes_128_cfb128() : keyLength == 24 ? EVP_aes_192_cfb128() : EVP_aes_256_cfb128();
+    return keyLength == 16   ? EVP_aes_128_cfb128()
+           : keyLength == 24 ? EVP_aes_192_cfb128()
+                             : EVP_aes_256_cfb128();
 }
 
 // The envelope's key, which is also its IV.
@@ -104,8 +106,8 @@ Bytes OpenSslAes(bool encrypt, OpenSslAesMode mode, const Bytes& key, const Byte
         EVP_CipherInit_ex(context.get(), AesCipher(mode, key.size()), nullptr, key.data(), iv.data(),
                           encrypt ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
-        EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), static_cast<int>(input.size())) !=
-            1 ||
+        EVP_CipherUpdate(context.get(), output.data(), &written, input.data(),
+                         static_cast<int>(input.size())) != 1 ||
         EVP_CipherFinal_ex(context.get(), output.data() + written, &finalWritten) != 1) {
         return Bytes();
     }
@@ -120,7 +122,8 @@ std::string OpenSslSeal(const std::string& seed, const std::string& payload) {
     std::vector<unsigned char> cipherBytes(payload.size() + kBlock);
     int written = 0;
     int last = 0;
-    if (!context || EVP_EncryptInit_ex2(context.get(), Fetched().aes128Cbc, keyBytes, keyBytes, nullptr) != 1 ||
+    if (!context ||
+        EVP_EncryptInit_ex2(context.get(), Fetched().aes128Cbc, keyBytes, keyBytes, nullptr) != 1 ||
         EVP_EncryptUpdate(context.get(), cipherBytes.data(), &written,
                           reinterpret_cast<const unsigned char*>(payload.data()),
                           static_cast<int>(payload.size())) != 1 ||
@@ -140,7 +143,8 @@ std::optional<std::string> OpenSslOpenPayload(const std::string& seed, const std
     int written = 0;
     int last = 0;
     const bool opened =
-        context && EVP_DecryptInit_ex2(context.get(), Fetched().aes128Cbc, keyBytes, keyBytes, nullptr) == 1 &&
+        context &&
+        EVP_DecryptInit_ex2(context.get(), Fetched().aes128Cbc, keyBytes, keyBytes, nullptr) == 1 &&
         EVP_DecryptUpdate(context.get(), plainBytes, &written,
                           reinterpret_cast<const unsigned char*>(cipherBytes.data()),
                           static_cast<int>(cipherBytes.size())) == 1 &&

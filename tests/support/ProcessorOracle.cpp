@@ -19,7 +19,8 @@ std::set<std::string> Words(const std::string& text) {
 }  // namespace
 
 std::optional<ExpectedProcessor> ExpectedProcessorPaths() {
-    if (!DIVOVIVAZEZO_X86_PATHS) return ExpectedProcessor{{false, false}, "a build without the hardware paths"};
+    if (!DIVOVIVAZEZO_X86_PATHS)
+        return ExpectedProcessor{{false, false}, "a build without the hardware paths"};
     if (const char* told = std::getenv("DIVOVIVAZEZO_TEST_CPU_HAS")) {
         const std::set<std::string> has = Words(told);
         return ExpectedProcessor{{has.count("aes") > 0, has.count("sha") > 0},

@@ -10,13 +10,14 @@
 struct QRCodeHelperInternals {
     static std::string Randstr(QRCodeHelper& helper, int count) { return helper.Randstr(count); }
 
-    static std::string BitanswerPayload(QRCodeHelper& helper, const std::string& requestInfo, int identifyCode) {
+    static std::string BitanswerPayload(QRCodeHelper& helper, const std::string& requestInfo,
+                                        int identifyCode) {
         return helper.CreateBitanswerJsonData(requestInfo, identifyCode);
     }
 
     static std::string FnoPayload(QRCodeHelper& helper, const std::string& requestCode,
-                                  const std::string& licenseCode, int identifyCode, const std::string& machineId,
-                                  const std::string& productName) {
+                                  const std::string& licenseCode, int identifyCode,
+                                  const std::string& machineId, const std::string& productName) {
         return helper.CreateFNOJsonData(requestCode, licenseCode, identifyCode, machineId, productName);
     }
 

@@ -122,7 +122,8 @@ private:
         const std::size_t block = static_cast<std::size_t>(v.blockSize);
         if (v.key.size() != static_cast<std::size_t>(v.keySize) || (chained && v.iv.size() != block) ||
             v.plaintext.size() % block != 0 || v.ciphertext.size() != v.plaintext.size()) {
-            return Fail("record of line " + std::to_string(v.line) + " has lengths that disagree with its header");
+            return Fail("record of line " + std::to_string(v.line) +
+                        " has lengths that disagree with its header");
         }
         vectors_->push_back(v);
         return true;

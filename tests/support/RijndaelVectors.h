@@ -8,11 +8,11 @@
 #include <vector>
 
 struct RijndaelVector {
-    int line = 0;          // line of the "[...]" header, for messages
-    std::string comment;   // the comment lines just above the header, joined
-    int blockSize = 0;     // bytes: 16, 24 or 32
-    int keySize = 0;       // bytes: 16, 24 or 32
-    std::string mode;      // "ECB", "CBC" or "CFB"
+    int line = 0;         // line of the "[...]" header, for messages
+    std::string comment;  // the comment lines just above the header, joined
+    int blockSize = 0;    // bytes: 16, 24 or 32
+    int keySize = 0;      // bytes: 16, 24 or 32
+    std::string mode;     // "ECB", "CBC" or "CFB"
     std::vector<unsigned char> key;
     std::vector<unsigned char> iv;  // empty for ECB
     std::vector<unsigned char> plaintext;

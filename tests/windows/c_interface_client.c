@@ -76,7 +76,8 @@ static int RunClient(void) {
     Expect(dvz_fno_address("RC-1", "", "machine \"7\"", "Viewer Pro", DVZ_RETURN, &address) == DVZ_OK,
            "dvz_fno_address");
     Expect(dvz_open(address, &request) == DVZ_OK, "dvz_open of an FNO address");
-    Expect(dvz_request_backend(request) == DVZ_FNO && dvz_request_kind(request) == DVZ_RETURN, "an FNO return");
+    Expect(dvz_request_backend(request) == DVZ_FNO && dvz_request_kind(request) == DVZ_RETURN,
+           "an FNO return");
     Expect(Equal(dvz_request_field(request, DVZ_FIELD_MACHINE_ID), "machine \"7\""), "the machine id");
     Expect(Equal(dvz_request_field(request, DVZ_FIELD_LICENSE_CODE), ""), "the empty licence code");
     dvz_request_free(request);
@@ -84,7 +85,8 @@ static int RunClient(void) {
 
     Expect(dvz_fno_address("RC-1", "", "m", "p", DVZ_ACTIVATION, &address) == DVZ_E_EMPTY && address == 0,
            "an activation without licence code");
-    Expect(dvz_open("no request here", &request) == DVZ_E_NOT_REQUEST && request == 0, "dvz_open of no request");
+    Expect(dvz_open("no request here", &request) == DVZ_E_NOT_REQUEST && request == 0,
+           "dvz_open of no request");
     dvz_free(0);
     dvz_request_free(0);
 

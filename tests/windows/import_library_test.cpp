@@ -30,8 +30,8 @@ TEST(ImportLibrary, BuildsAddressesThatOpenAgain) {
     const BuilderCase cases[] = {
         {"Bitanswer activation", helper.CreateBitanswerQRCodeData(kLong, QrCodeActive),
          "/Activation/linuxActive?request=", "requestInfo:" + kLong + ",identifyCode:"},
-        {"Bitanswer return", helper.CreateBitanswerQRCodeData(kLong, QrCodeReturn), "/Activation/linuxReturn?request=",
-         "requestInfo:" + kLong + ",identifyCode:"},
+        {"Bitanswer return", helper.CreateBitanswerQRCodeData(kLong, QrCodeReturn),
+         "/Activation/linuxReturn?request=", "requestInfo:" + kLong + ",identifyCode:"},
         {"FNO activation", helper.CreateFnoQRCodeData(kLong, "lc-" + kLong, "m", "p", QrCodeActive),
          "/Activation/FnoActive?request=", "{\"requestCode\": \"" + kLong + "\","},
         {"FNO return", helper.CreateFnoQRCodeData(kLong, "", "m", "p", QrCodeReturn),

@@ -9,7 +9,8 @@
 int main(int argc, char** argv) {
     const std::string requestText = argc > 1 ? argv[1] : "example-bitanswer-request";
     try {
-        const std::string address = divovivazezo::BitanswerAddress(requestText, divovivazezo::Kind::Activation);
+        const std::string address =
+            divovivazezo::BitanswerAddress(requestText, divovivazezo::Kind::Activation);
         std::cout << "QR code text: " << address << "\n";
         const divovivazezo::OpenedRequest opened = divovivazezo::Open(address);
         std::cout << "payload: " << opened.payload << "\n";
