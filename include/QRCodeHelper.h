@@ -11,21 +11,8 @@
 
 #include <string>
 
-// DIVOVIVAZEZO_BUILDING is set while the shared library itself is compiled;
-// DIVOVIVAZEZO_STATIC by code that links the library's static build.
-#if defined(DIVOVIVAZEZO_STATIC)
-#define DIVOVIVAZEZO_API
-#elif defined(_WIN32)
-#if defined(DIVOVIVAZEZO_BUILDING)
-#define DIVOVIVAZEZO_API __declspec(dllexport)
-#else
-#define DIVOVIVAZEZO_API __declspec(dllimport)
-#endif
-#elif defined(__GNUC__)
-#define DIVOVIVAZEZO_API __attribute__((visibility("default")))
-#else
-#define DIVOVIVAZEZO_API
-#endif
+// The export macro DIVOVIVAZEZO_API, shared with the C interface.
+#include "divovivazezo.h"
 
 // The fixed underlying type lets callers pass any int (2, -1, ...) safely; every
 // value other than QrCodeReturn asks for an activation.
@@ -44,8 +31,6 @@ enum QrCodeRequestType : int {
 // another C runtime than the library's.
 #include <exception>
 #include <initializer_list>
-
-#include "divovivazezo.h"
 
 class QRCodeHelper {
 public:

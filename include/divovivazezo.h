@@ -12,7 +12,7 @@
 
 #include <stddef.h>
 
-/* The library's one export macro (QRCodeHelper.h uses the same).
+/* The library's one export macro (QRCodeHelper.h takes it from here).
  * DIVOVIVAZEZO_BUILDING is set while the shared library itself is compiled;
  * DIVOVIVAZEZO_STATIC by code that links the library's static build. */
 #ifndef DIVOVIVAZEZO_API

@@ -7,18 +7,7 @@ set -euo pipefail
 : "${BUILD_DIR:?}" "${SOURCE_DIR:?}" "${C_COMPILER:?}"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/c-client-test.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# run_logged LOG WHAT COMMAND...: the command's output goes to LOG, shown when it fails.
-run_logged() {
-  local log=$WORK/$1 what=$2
-  shift 2
-  "$@" >"$log" 2>&1 || { cat "$log" >&2; fail "$what"; }
-}
+source "$(dirname "$0")/../support/assertions.sh"
 
 # expect_client_works PROGRAM: no C++ runtime among its own needs; builds and opens a request.
 expect_client_works() {

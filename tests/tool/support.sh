@@ -3,27 +3,12 @@
 set -euo pipefail
 : "${SHORTCODE:?SHORTCODE must name the shortcode program}"
 TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$TESTS_DIR/../support/assertions.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/shortcode-test.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
 # SHORTCODE_RUNNER, when set, is the command that runs the tool (such as valgrind).
 read -r -a RUNNER <<<"${SHORTCODE_RUNNER:-}"
-
-# CTest counts this exit status as a skipped test.
-SKIP=77
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-expect_equal() {  # ACTUAL EXPECTED WHAT
-  [ "$1" == "$2" ] || fail "$3: expected [$2], got [$1]"
-}
-
-expect_contains() {  # TEXT PART WHAT
-  [[ "$1" == *"$2"* ]] || fail "$3: [$1] does not contain [$2]"
-}
 
 need_zbarimg() {
   command -v zbarimg >/dev/null || { echo "zbarimg is missing (Debian: zbar-tools)"; exit $SKIP; }
@@ -47,14 +32,6 @@ run_tool() {
   set -e
   OUT=$(tr -d '\0' <"$WORK/stdout")  # an image on standard output holds NUL bytes
   ERR=$(cat "$WORK/stderr")
-}
-
-# The library's identifyCode: CRC-32 as zlib computes it, with bit 31 cleared.
-# gzip writes that same CRC-32 (little-endian) in its trailer.
-identify_code() {
-  local crc
-  crc=$(printf '%s' "$1" | gzip -c | tail -c 8 | od -An -tu4 -N4 --endian=little | tr -d ' ')
-  echo $((crc & 0x7FFFFFFF))
 }
 
 # The text of the QR code in an image, as zbar reads it. Only QR codes are looked
