@@ -21,12 +21,7 @@ find_program(DIVOVIVAZEZO_WINESERVER NAMES wineserver wineserver64 HINTS ${_divo
 # The compiler's runtime DLLs stay where the compiler keeps them; Wine finds them,
 # and DIvOvivaZezo.dll, through WINEPATH.
 set(_divovivazezo_runtime_dirs)
-foreach(runtime_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime_dll}
-                  OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${runtime_path}" OR NOT EXISTS "${runtime_path}")
-    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${runtime_dll} is.")
-  endif()
+foreach(runtime_path ${DIVOVIVAZEZO_WINDOWS_RUNTIME_DLLS})
   get_filename_component(runtime_dir ${runtime_path} REALPATH)
   get_filename_component(runtime_dir ${runtime_dir} DIRECTORY)
   list(APPEND _divovivazezo_runtime_dirs ${runtime_dir})
