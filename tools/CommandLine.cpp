@@ -368,9 +368,7 @@ private:
         if (!output.pngPath.empty() && output.pngPath == output.svgPath) {
             throw UsageError("--png and --svg name the same file '" + output.pngPath + "'");
         }
-        const bool imageOnStandardOutput =
-            output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
-        if (imageOnStandardOutput && qr)
+        if (output.ImageOnStandardOutput() && qr)
             throw UsageError("--qr draws on standard output, which the image '-' takes");
         if (const auto size = declared_.Value("--module-size")) output.moduleSize = std::stoi(*size);
         if (const auto margin = declared_.Value("--margin")) output.margin = std::stoi(*margin);
