@@ -33,14 +33,12 @@ elseif(DIVOVIVAZEZO_DEBIAN_PACKAGES)
   endforeach()
 endif()
 
-# The programs of the shortcode package find the library by one rule (none in the
-# Debian build, whose library lies in a system directory).
-include(${PROJECT_SOURCE_DIR}/cmake/InstallRunPath.cmake)
-foreach(_divovivazezo_program shortcode shortcode-service)
-  if(TARGET ${_divovivazezo_program})
-    divovivazezo_set_install_rpath(${_divovivazezo_program})
-  endif()
-endforeach()
+# The service finds the library by the rule the tool follows (tools/CMakeLists.txt;
+# none in the Debian build, whose library lies in a system directory).
+if(TARGET shortcode-service)
+  include(${PROJECT_SOURCE_DIR}/cmake/InstallRunPath.cmake)
+  divovivazezo_set_install_rpath(shortcode-service)
+endif()
 
 # In a function, so that the settings stay out of the project's scope.
 function(divovivazezo_configure_cpack)

@@ -27,8 +27,8 @@ bool IsOptionName(const std::string& text) {
            std::find(kFlagOptions.begin(), kFlagOptions.end(), name) != kFlagOptions.end();
 }
 
-// A whole number from `lowest` to `highest` in decimal digits, leading zeros allowed;
-// rewritten without them, so that no reader takes it for octal.
+// A whole number from `lowest` to `highest` in decimal digits, leading zeros allowed.
+// (A check leaves the value as given: Options() reads it with std::stoi, in decimal.)
 CLI::Validator WholeNumber(int lowest, int highest) {
     const std::string range = "from " + std::to_string(lowest) + " to " + std::to_string(highest);
     return CLI::Validator(
@@ -41,7 +41,6 @@ CLI::Validator WholeNumber(int lowest, int highest) {
             const int value = digitsOnly && digits.size() <= 3 ? std::stoi(digits) : -1;
             if (value < lowest || value > highest)
                 return "needs a whole number " + range + ", not '" + text + "'";
-            text = digits;
             return {};
         },
         "");
@@ -53,10 +52,7 @@ CLI::Validator ErrorCorrectionLevel() {
             const std::string levels = "LMQH";
             if (text.size() == 1) {
                 const char level = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-                if (levels.find(level) != std::string::npos) {
-                    text.assign(1, level);
-                    return {};
-                }
+                if (levels.find(level) != std::string::npos) return {};
             }
             return "needs one of L, M, Q or H, not '" + text + "'";
         },
@@ -372,9 +368,7 @@ private:
         if (!output.pngPath.empty() && output.pngPath == output.svgPath) {
             throw UsageError("--png and --svg name the same file '" + output.pngPath + "'");
         }
-        const bool imageOnStandardOutput =
-            output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
-        if (imageOnStandardOutput && qr)
+        if (output.ImageOnStandardOutput() && qr)
             throw UsageError("--qr draws on standard output, which the image '-' takes");
         if (const auto size = declared_.Value("--module-size")) output.moduleSize = std::stoi(*size);
         if (const auto margin = declared_.Value("--margin")) output.margin = std::stoi(*margin);

@@ -44,8 +44,7 @@ void PrintAddress(const std::string& address, bool imageOnStandardOutput) {
 }  // namespace
 
 void ShowRequest(const std::string& address, const QrOutputOptions& output) {
-    const bool imageOnStandardOutput =
-        output.pngPath == kStandardOutputName || output.svgPath == kStandardOutputName;
+    const bool imageOnStandardOutput = output.ImageOnStandardOutput();
     const bool images = !output.pngPath.empty() || !output.svgPath.empty();
     const bool drawInTerminal =
         !imageOnStandardOutput && (output.terminal == TerminalQr::On ||

@@ -20,6 +20,10 @@ struct QrOutputOptions {
     char errorCorrection = 'M';
     int moduleSize = 8;  // pixels (PNG) or user units (SVG) per module
     int margin = 4;      // quiet zone, in modules
+
+    bool ImageOnStandardOutput() const {
+        return pngPath == kStandardOutputName || svgPath == kStandardOutputName;
+    }
 };
 
 struct ToolOptions {

@@ -74,7 +74,7 @@ wine_dir=/usr/lib/wine
 export WINEPREFIX=$WORK/wine-prefix WINEDEBUG=-all WINEPATH=$sdk/bin
 stop_wine() { "$wine_dir/wineserver" -k 2>/dev/null || true; "$wine_dir/wineserver" -w 2>/dev/null || true; }
 trap 'stop_wine; cleanup_work' EXIT
-"$wine_dir/wine64" wineboot --init >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log" >&2; fail "wineboot"; }
+run_logged wineboot.log "wineboot" "$wine_dir/wine64" wineboot --init
 
 # run_client CHECK NAME REQUEST-TEXT: runs programs/NAME.exe under Wine (with
 # REQUEST-TEXT as its argument) and checks its output with CHECK.

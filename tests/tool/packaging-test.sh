@@ -2,13 +2,13 @@
 # `cmake --install` of the build tree puts the library, its header, the tool, the
 # CMake package and the pkg-config file in place, and client programs build and
 # run against them: examples/ through find_package, and the same client through
-# pkg-config. Set by CTest: SHORTCODE, BUILD_DIR, SOURCE_DIR, GENERATOR,
-# CXX_COMPILER, CXX_FLAGS, LINKER_FLAGS, BUILD_TYPE.
+# pkg-config. Set by CTest: SHORTCODE, BUILD_DIR, SOURCE_DIR, PROJECT_VERSION,
+# GENERATOR, CXX_COMPILER, CXX_FLAGS, LINKER_FLAGS, BUILD_TYPE.
 source "$(dirname "$0")/support.sh"
-: "${BUILD_DIR:?}" "${SOURCE_DIR:?}" "${CXX_COMPILER:?}"
+: "${BUILD_DIR:?}" "${SOURCE_DIR:?}" "${PROJECT_VERSION:?}" "${CXX_COMPILER:?}"
 
 prefix=$WORK/prefix
-cmake --install "$BUILD_DIR" --prefix "$prefix" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
+run_logged install.log "cmake --install" cmake --install "$BUILD_DIR" --prefix "$prefix"
 
 pc_file=$(find "$prefix" -name DIvOvivaZezo.pc)
 [ -n "$pc_file" ] || fail "no DIvOvivaZezo.pc installed"
@@ -41,19 +41,18 @@ SHORTCODE="$prefix/bin/shortcode" run_tool open "$address"
 expect_equal "$OUT" "requestInfo:installed,identifyCode:$(identify_code installed)" "installed tool opens its request"
 
 # find_package(DIvOvivaZezo) from the installed CMake package.
-cmake -S "$SOURCE_DIR/examples" -B "$WORK/example" ${GENERATOR:+-G "$GENERATOR"} \
+run_logged example.log "configuring examples/ against the installed package" \
+  cmake -S "$SOURCE_DIR/examples" -B "$WORK/example" ${GENERATOR:+-G "$GENERATOR"} \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
-  -DCMAKE_CXX_FLAGS="${CXX_FLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${LINKER_FLAGS:-}" >"$WORK/example.log" 2>&1 ||
-  { cat "$WORK/example.log"; fail "configuring examples/ against the installed package"; }
-cmake --build "$WORK/example" >>"$WORK/example.log" 2>&1 || { cat "$WORK/example.log"; fail "building examples/"; }
+  -DCMAKE_CXX_FLAGS="${CXX_FLAGS:-}" -DCMAKE_EXE_LINKER_FLAGS="${LINKER_FLAGS:-}"
+run_logged example.log "building examples/" cmake --build "$WORK/example"
 uses_installed_library "$WORK/example/activation_client"
 expect_client_works "$WORK/example/activation_client"
 
 # The same client through pkg-config, if it is there.
 if command -v pkg-config >/dev/null; then
   export PKG_CONFIG_PATH="$(dirname "$pc_file")"
-  project_version=$(sed -n 's/^project(DIvOvivaZezo VERSION \([0-9.]*\).*/\1/p' "$SOURCE_DIR/CMakeLists.txt")
-  expect_equal "$(pkg-config --modversion DIvOvivaZezo)" "$project_version" "pkg-config --modversion"
+  expect_equal "$(pkg-config --modversion DIvOvivaZezo)" "$PROJECT_VERSION" "pkg-config --modversion"
   read -r -a pc_flags <<<"$(pkg-config --cflags --libs DIvOvivaZezo)"
   read -r -a extra_flags <<<"${CXX_FLAGS:-} ${LINKER_FLAGS:-}"
   "$CXX_COMPILER" -std=c++17 "${extra_flags[@]}" "$SOURCE_DIR/examples/activation_client.cpp" "${pc_flags[@]}" \
