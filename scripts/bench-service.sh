@@ -7,7 +7,7 @@
 #
 # Builds preset release (build/release). Needs wrk and nginx (scripts/install-deps.sh test).
 # Environment: BENCH_THREADS (service threads = nginx workers, default 4),
-# BENCH_CONNECTIONS (default 64), BENCH_SECONDS (per run, default 10),
+# BENCH_CONNECTIONS (default 64), BENCH_SECONDS (per run, default 6),
 # BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, medians; default 5).
 # BENCH_PIN=1 runs both servers on the same CPUs (the first BENCH_THREADS) and wrk on
 # the next ones (on a machine shared with other work, pinning hurts more than it helps).
