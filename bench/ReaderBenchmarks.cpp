@@ -7,14 +7,11 @@
 #include <string>
 
 #include "divovivazezo.h"
-#include "shortcode/RequestEnvelope.h"
-#include "shortcode/RequestKeys.h"
+#include "shortcode/RequestAddress.h"
 
 namespace {
 
-using divovivazezo::request::EncryptionAES;
-using divovivazezo::request::RequestKeys;
-using divovivazezo::request::RequestKeysForSeed;
+using divovivazezo::request::SealRequestData;
 
 void OpenRepeatedly(benchmark::State& state, const std::string& text, dvz_status expected) {
     for (auto _ : state) {
@@ -41,8 +38,7 @@ std::string SeparatorsData(std::size_t bytes) {
     while (values.size() < bytes)
         values += "\",\"licenseCode\": \"\",\"identifyCode\": \"1\",\"machineId\": \"";
     const std::string payload = "{\"requestCode\": \"" + values + "\",\"productName\": \"p\"}";
-    const RequestKeys keys = RequestKeysForSeed("QfTz");
-    return "QfTz" + EncryptionAES(keys.keyText, keys.ivText, payload);
+    return SealRequestData("QfTz", payload);
 }
 
 void StrictOpeningSeparators(benchmark::State& state) {

@@ -11,7 +11,7 @@
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/PayloadReader.h"
-#include "shortcode/RequestEnvelope.h"
+#include "shortcode/RequestAddress.h"
 #include "shortcode/RequestKeys.h"
 #include "support/CInterfaceTestSupport.h"
 #include "support/ExpectedRequests.h"
@@ -23,18 +23,17 @@ using divovivazezo::crypto::AesEncrypt;
 using divovivazezo::crypto::Base64UrlEncode;
 using divovivazezo::request::CountFittingFnoReadings;
 using divovivazezo::request::Crc32Shift;
-using divovivazezo::request::EncryptionAES;
 using divovivazezo::request::IdentifyCode;
 using divovivazezo::request::IdentifyCodeSum;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
+using divovivazezo::request::SealRequestData;
 
 const std::string kSeed = "QfTz";
 const std::string kHost = "https://example.test";
 
 std::string Seal(const std::string& payload, const std::string& seed = kSeed) {
-    const RequestKeys keys = RequestKeysForSeed(seed);
-    return seed + EncryptionAES(keys.keyText, keys.ivText, payload);
+    return SealRequestData(seed, payload);
 }
 
 // Request data whose body deciphers to exactly `plain` (whole blocks, no padding added).
