@@ -66,7 +66,7 @@ std::uint32_t Crc32Shift(std::uint32_t value, std::size_t bytes) {
     return shifted;
 }
 
-int IdentifyCodeSum::Value() const { return static_cast<int>((crc_ ^ 0xFFFFFFFFu) & 0x7FFFFFFFu); }
+int IdentifyCodeSum::Value() const { return static_cast<int>(Crc32() & 0x7FFFFFFFu); }
 
 int IdentifyCode(const std::string& requestText) {
     IdentifyCodeSum sum;

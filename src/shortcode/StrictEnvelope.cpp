@@ -33,7 +33,7 @@ Fault OpenEnvelopeStrictly(const std::string& seed, const std::string& body, std
     }
 
     const RequestKeys keys = RequestKeysForSeed(seed);
-    if (keys.keyText.size() < kBlock || keys.ivText.size() < kBlock) return Fault::NotRequest;
+    if (!keys.Usable()) return Fault::NotRequest;
     std::string plain(length, '\0');
     AesEncrypt cipher;
     cipher.MakeKey(reinterpret_cast<const unsigned char*>(keys.keyText.data()),
