@@ -15,16 +15,13 @@
 #include "shortcode/DecimalText.h"
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
-#include "shortcode/RequestEnvelope.h"
-#include "shortcode/RequestKeys.h"
+#include "shortcode/RequestAddress.h"
 
 namespace {
 
 using divovivazezo::request::DecimalText;
-using divovivazezo::request::EncryptionAES;
 using divovivazezo::request::IdentifyCode;
-using divovivazezo::request::RequestKeys;
-using divovivazezo::request::RequestKeysForSeed;
+using divovivazezo::request::SealRequestData;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -34,11 +31,6 @@ std::string Field(const dvz_request* request, dvz_field field) {
     const char* value = dvz_request_field(request, field);
     Check(value != nullptr);
     return value;
-}
-
-std::string SealData(const std::string& seed, const std::string& payload) {
-    const RequestKeys keys = RequestKeysForSeed(seed);
-    return seed + EncryptionAES(keys.keyText, keys.ivText, payload);
 }
 
 // The request data stands at the end of the text, or before a "&" or "#".
@@ -57,7 +49,7 @@ void CheckOpened(const std::string& text, const dvz_request* request) {
     const std::string payload = dvz_request_payload(request);
     const int kind = dvz_request_kind(request);
     Check(kind == -1 || kind == DVZ_ACTIVATION || kind == DVZ_RETURN);
-    CheckRequestData(text, SealData(dvz_request_seed(request), payload), kind);
+    CheckRequestData(text, SealRequestData(dvz_request_seed(request), payload), kind);
 
     const int builtKind = kind == -1 ? DVZ_RETURN : kind;
     char* address = nullptr;
@@ -95,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     if (input.ConsumeBool()) {
         const char* path = kPaths[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
-        text = path + SealData("QfTz", input.ConsumeRemainingBytesAsString());
+        text = path + SealRequestData("QfTz", input.ConsumeRemainingBytesAsString());
     } else {
         text = input.ConsumeRemainingBytesAsString();
     }

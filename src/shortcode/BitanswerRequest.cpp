@@ -4,6 +4,7 @@
 #include "shortcode/DecimalText.h"
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/RequestAddress.h"
+#include "shortcode/RequestPaths.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ using divovivazezo::request::IdentifyCode;
 using divovivazezo::request::JoinRequestAddress;
 using divovivazezo::request::SealRequestData;
 
-constexpr char kBitanswerActivePath[] = "/Activation/linuxActive?request=";
-constexpr char kBitanswerReturnPath[] = "/Activation/linuxReturn?request=";
+using divovivazezo::request::kBitanswerActivePath;
+using divovivazezo::request::kBitanswerReturnPath;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/RequestAddress.h"
+#include "shortcode/RequestPaths.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ using divovivazezo::request::IdentifyCode;
 using divovivazezo::request::JoinRequestAddress;
 using divovivazezo::request::SealRequestData;
 
-constexpr char kFnoActivePath[] = "/Activation/FnoActive?request=";
-constexpr char kFnoReturnPath[] = "/Activation/FnoReturn?request=";
+using divovivazezo::request::kFnoActivePath;
+using divovivazezo::request::kFnoReturnPath;
 
 }  // namespace
 

@@ -17,6 +17,7 @@ std::string SealRequestData(const std::string& seed, const std::string& payload)
 std::string JoinRequestAddress(const char* path, const std::string& requestData) {
     std::string address = ServiceBaseAddress();
     address += path;
+    address += "?request=";
     address += requestData;
     return address;
 }

@@ -10,8 +10,8 @@ namespace divovivazezo::request {
 // nothing could be sealed.
 std::string SealRequestData(const std::string& seed, const std::string& payload);
 
-// The service base address, then `path` (ending in "?request="), then the request
-// data, joined without escaping.
+// The service base address, `path` (one of RequestPaths.h), "?request=" and the
+// request data, joined without escaping.
 std::string JoinRequestAddress(const char* path, const std::string& requestData);
 
 // The service base address compiled into the library.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shortcode/RequestPaths.h"
+
 namespace divovivazezo::request {
 
 namespace {
@@ -12,12 +14,11 @@ struct KnownPath {
     int kind;
 };
 
-// The paths that the builders write in front of "?request=".
 constexpr KnownPath kKnownPaths[] = {
-    {"/Activation/linuxActive", Backend::Bitanswer, kActivation},
-    {"/Activation/linuxReturn", Backend::Bitanswer, kReturn},
-    {"/Activation/FnoActive", Backend::Fno, kActivation},
-    {"/Activation/FnoReturn", Backend::Fno, kReturn},
+    {kBitanswerActivePath, Backend::Bitanswer, kActivation},
+    {kBitanswerReturnPath, Backend::Bitanswer, kReturn},
+    {kFnoActivePath, Backend::Fno, kActivation},
+    {kFnoReturnPath, Backend::Fno, kReturn},
 };
 
 constexpr char kRequestKey[] = "request=";
