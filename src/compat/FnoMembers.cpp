@@ -5,15 +5,7 @@
 #include "shortcode/FnoLayout.h"
 #include "shortcode/RequestBuilders.h"
 
-namespace {
-
-using divovivazezo::compat::KindOfRequestType;
-using divovivazezo::request::AmbiguousValues;
-using divovivazezo::request::Backend;
-using divovivazezo::request::BuildRequestAddress;
-using divovivazezo::request::RequestValues;
-
-}  // namespace
+namespace request = divovivazezo::request;
 
 // Every kind but a return is an activation, and an activation needs a licence
 // code. Values that the reader cannot tell apart are built all the same, and a
@@ -21,12 +13,14 @@ using divovivazezo::request::RequestValues;
 std::string QRCodeHelper::CreateFnoQRCodeData(std::string requestCode, std::string licenseCode,
                                               std::string machineId, std::string productName,
                                               QrCodeRequestType requestType) {
-    RequestValues values;
+    request::RequestValues values;
     values.requestCode = requestCode;
     values.licenseCode = licenseCode;
     values.machineId = machineId;
     values.productName = productName;
-    return BuildRequestAddress(Backend::Fno, KindOfRequestType(requestType), values, AmbiguousValues::Build)
+    return request::BuildRequestAddress(request::Backend::Fno,
+                                        divovivazezo::compat::KindOfRequestType(requestType), values,
+                                        request::AmbiguousValues::Build)
         .address;
 }
 
@@ -37,8 +31,7 @@ std::string QRCodeHelper::CreateFNOJsonData(std::string requestCode, std::string
                                             std::string productName) {
     std::string result;
     try {
-        result = divovivazezo::request::WriteFnoPayload(requestCode, licenseCode, identifyCode, machineId,
-                                                        productName);
+        result = request::WriteFnoPayload(requestCode, licenseCode, identifyCode, machineId, productName);
     } catch (const std::exception&) {
         result.clear();
     }
