@@ -56,12 +56,12 @@ def raise_descriptor_limit(wanted):
 class Service:
     """One shortcode-service on 127.0.0.1, port 0; its standard error is kept."""
 
-    def __init__(self, *args, threads=2):
+    def __init__(self, *args, threads=2, env=None):
         if not SERVICE:
             raise unittest.SkipTest("SHORTCODE_SERVICE is not set")
         argv = [SERVICE, "--listen", "127.0.0.1:0", "--threads", str(threads), *args]
         self.process = start_process(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE)
+                                     stderr=subprocess.PIPE, env=env)
         self.lines = []
         self._terminated = False
         self._listening = threading.Event()
