@@ -32,11 +32,11 @@ void RunFno(const ToolOptions& options) {
     // The C builder is the strict one: it also refuses values whose payload could be
     // read more than one way, which `open` (and every service) would refuse later.
     char* built = nullptr;
-    const dvz_status status = dvz_fno_address(options.requestCode->c_str(), options.licenseCode->c_str(),
-                                              options.machineId->c_str(), options.productName->c_str(),
+    const dvz_status status = dvz_fno_address(options.requestCode.c_str(), options.licenseCode.c_str(),
+                                              options.machineId.c_str(), options.productName.c_str(),
                                               options.returnRequest ? DVZ_RETURN : DVZ_ACTIVATION, &built);
     if (status != DVZ_OK) {
-        if (options.requestCode->empty())
+        if (options.requestCode.empty())
             throw Failure("the request code is empty, and no request is built without one");
         if (status == DVZ_E_EMPTY) {
             throw Failure("the licence code is empty, and an activation needs one (a return does not)");
