@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those
-# already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
-# tool, service, test, windows, packages, all.
+# already installed. Usage: install-deps.sh [--check] [GROUP...]; groups: build
+# (default), tool, service, test, windows, packages, all. With --check it installs
+# nothing: it names what is missing and exits 1, or exits 0.
 set -euo pipefail
+check=0
+if [ "${1:-}" = --check ]; then
+  check=1
+  shift
+fi
 
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config"
@@ -35,6 +41,10 @@ for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+if [ $check = 1 ]; then
+  echo "not installed: ${missing[*]}"
+  exit 1
+fi
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
