@@ -150,6 +150,12 @@ def test_refusals_raise_request_error_with_the_library_message(status, call):
     assert str(raised.value)
 
 
+def test_a_status_that_the_library_does_not_define_keeps_its_number():
+    error = RequestError(16)
+    assert error.status == 16
+    assert str(error) == "unknown status"
+
+
 def test_building_and_opening_from_many_threads_at_once():
     def work(i):
         text = f"request {i} \u00e9".encode()
