@@ -8,10 +8,13 @@
 # would install is missing (this test installs nothing).
 set -euo pipefail
 source=$1
-if ! missing=$(bash "$source/scripts/install-deps.sh" --check build tool service); then
+status=0
+missing=$(bash "$source/scripts/install-deps.sh" --check build tool service) || status=$?
+if [ $status = 1 ]; then
   echo "$missing: skipped"
   exit 77
 fi
+[ $status = 0 ] || { echo "install-deps.sh --check failed ($status): $missing" >&2; exit 1; }
 for program in git wrk nginx python3; do
   command -v "$program" >/dev/null || [ -x "/usr/sbin/$program" ] || { echo "$program is missing: skipped"; exit 77; }
 done
