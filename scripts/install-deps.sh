@@ -13,7 +13,7 @@ declare -A groups=(
   [service]="libboost-dev"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
-groups[test]+=" python3-pytest python3-cryptography python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+groups[test]+=" python3-pytest python3-cryptography python3-cryptography-vectors python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
 # The service's tests: the load generator, nginx in front, a headless browser, and
 # systemd-analyze for the unit file.
 groups[test]+=" libboost-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd"
