@@ -5,9 +5,11 @@ Usage: bench-report.py PLAIN.json MASKED.json [ROUNDS_DIR]
 
 PLAIN.json and MASKED.json are Google Benchmark's JSON of the run on the
 hardware paths and of the portable run beside a masked OpenSSL, every
-repetition included. ROUNDS_DIR, where there is one, holds library-N.json and
-node-N.jsonl of the rounds in which the library's FNO openings and Node's
-(bench/node-opening.mjs) ran by turns.
+repetition included. ROUNDS_DIR, where there is one, holds the rounds in which
+each opening case ran alone in a fresh process (ROUND-CASE.json), by turns with
+Node's (ROUND-node.jsonl, from bench/node-opening.mjs): a fresh process gives
+every case the same heap, which decides how a 1 MiB opening's large blocks come
+and go.
 
 Each case "<case>/ours" is paired with "<case>/openssl" or "<case>/zlib". A
 time is the median over the repetitions, its spread the lowest and highest
@@ -25,13 +27,15 @@ SMALL, LARGE = 1 << 10, 1 << 20
 
 
 def repetitions(path, field="cpu_time"):
-    """{benchmark name: [nanoseconds per repetition]}, in the order of the run."""
-    times = {}
+    """{benchmark name: [nanoseconds per repetition]}, in the order of registration."""
+    times, order = {}, {}
     for run in json.loads(pathlib.Path(path).read_text())["benchmarks"]:
         if run.get("run_type") != "iteration" or run.get("error_occurred"):
             continue
-        times.setdefault(run["run_name"], []).append(run[field] * SCALE[run["time_unit"]])
-    return times
+        name = run["run_name"]
+        times.setdefault(name, []).append(run[field] * SCALE[run["time_unit"]])
+        order[name] = (run["family_index"], run["per_family_instance_index"])
+    return {name: times[name] for name in sorted(times, key=order.get)}
 
 
 def split_name(name):
@@ -103,48 +107,62 @@ def main():
             cells += [timed(run.get("ours", [])), timed(run.get("reference", [])),
                       f"**{ratio[0]:.2f}**" if ratio else "-"]
         print(f"| {case} | " + " | ".join(cells) + " |")
-
-    print()
-    print("Linearity: a 1 MiB opening / 1024 openings of 1 KiB, repetition by repetition: "
-          "median [lowest-highest]; 1.00 is linear.")
-    print()
-    print("| Opening | Side | As it comes | Masked |")
-    print("|---|---|---:|---:|")
-    for case, label in (("opening_by_payload", "DecryptionAES_Export"), ("fno_address_opening", "dvz_open")):
-        for side, who in (("ours", "ours"), ("reference", "OpenSSL (+ zlib)")):
-            cells = []
-            for run in (plain, masked):
-                small = run.get(f"{case}/{SMALL}", {}).get(side, [])
-                large = run.get(f"{case}/{LARGE}", {}).get(side, [])
-                cells.append(ratio_cell([r / 1024 for r in ratios(large, small)]))
-            print(f"| {label} | {who} | " + " | ".join(cells) + " |")
-
     if len(sys.argv) > 3:
-        node_table(pathlib.Path(sys.argv[3]))
+        rounds_tables(pathlib.Path(sys.argv[3]))
 
 
-def node_table(rounds):
-    library, node = {}, {}
-    for path in sorted(rounds.glob("library-*.json")):
+def rounds_tables(rounds):
+    """The openings that ran one case per process, round by round."""
+    times = {}
+    for path in sorted(rounds.glob("*.json")):
         for name, values in repetitions(path, "real_time").items():
-            library.setdefault(split_name(name)[0], []).extend(values)
-    for path in sorted(rounds.glob("node-*.jsonl")):
+            times.setdefault(name, {})[int(path.name.split("-")[0])] = values[0]
+    for path in sorted(rounds.glob("*-node.jsonl")):
         for line in path.read_text().splitlines():
             run = json.loads(line)
-            node.setdefault(split_name(run["name"])[0], []).append(run["real_time_ns"])
-    if not node:
+            times.setdefault(run["name"], {})[int(path.name.split("-")[0])] = run["real_time_ns"]
+    if not times:
+        return
+    count = max(len(by_round) for by_round in times.values())
+
+    def by_round(first, second, scale=1.0):
+        a, b = times.get(first, {}), times.get(second, {})
+        return [a[r] / (scale * b[r]) for r in sorted(a) if r in b]
+
+    def values(name):
+        return list(times.get(name, {}).values())
+
+    print()
+    print(f"Openings on the hardware paths, each case alone in a fresh process, {count} rounds by turns "
+          "(wall-clock time); ratios round by round: median [lowest-highest].")
+    print()
+    print("Linearity: a 1 MiB opening / 1024 openings of 1 KiB; 1.00 is linear.")
+    print()
+    print("| Opening | Ours 1 KiB | Ours 1 MiB | Ours | Reference 1 KiB | Reference 1 MiB | Reference |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for case, label in (("opening_by_payload", "DecryptionAES_Export / OpenSSL"),
+                        ("fno_address_opening", "dvz_open / OpenSSL + zlib")):
+        cells = []
+        for side in ("ours", "openssl"):
+            small, large = f"{case}/{side}/{SMALL}", f"{case}/{side}/{LARGE}"
+            cells += [timed(values(small)), timed(values(large)), ratio_cell(by_round(large, small, 1024))]
+        print(f"| {label} | " + " | ".join(cells) + " |")
+
+    node_cases = sorted({name for name in times if "/node/" in name}, key=lambda n: int(n.split("/")[-1]))
+    if not node_cases:
         return
     print()
-    print(f"dvz_open beside Node {node_version(rounds)} doing the same opening "
-          f"(bench/node-opening.mjs), {len(next(iter(node.values())))} rounds by turns; wall-clock time; "
-          "Node / library round by round: median [lowest-highest], above 1: the library is faster.")
+    print(f"dvz_open beside Node {node_version(rounds)} doing the same opening (bench/node-opening.mjs) "
+          "and beside OpenSSL + zlib; above 1: the library is faster.")
     print()
-    print("| Payload | Library | Node | Node / library |")
-    print("|---|---:|---:|---:|")
-    for case, values in node.items():
-        ours = library.get(case, [])
-        print(f"| {case.split('/')[-1]} bytes | {timed(ours)} | {timed(values)} | "
-              f"{ratio_cell(ratios(values, ours))} |")
+    print("| Payload | dvz_open | Node | Node / dvz_open | OpenSSL + zlib | OpenSSL + zlib / dvz_open |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for node in node_cases:
+        size = node.split("/")[-1]
+        ours, openssl = f"fno_address_opening/ours/{size}", f"fno_address_opening/openssl/{size}"
+        print(f"| {size} bytes | {timed(values(ours))} | {timed(values(node))} | "
+              f"{ratio_cell(by_round(node, ours))} | {timed(values(openssl))} | "
+              f"{ratio_cell(by_round(openssl, ours))} |")
 
 
 def node_version(rounds):

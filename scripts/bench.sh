@@ -4,19 +4,19 @@
 # has them) beside OpenSSL and zlib as they come; then the library's portable code
 # (DIVOVIVAZEZO_CPU=generic) beside OpenSSL with AES-NI, SSSE3, AVX2 and the SHA
 # extensions masked through OPENSSL_ia32cap, so that OpenSSL runs its own scalar
-# AES and SHA-256. Then, where Node 20.15 or later is found, dvz_open and Node
-# (bench/node-opening.mjs) open FNO addresses by turns. Prints Markdown tables
+# AES and SHA-256. Then the openings each alone in a fresh process, by turns with
+# Node (bench/node-opening.mjs, where Node 20.15 or later is found). Prints Markdown tables
 # (bench/bench-report.py): each of the library's times beside the reference's in
-# the same run, how the cost of an opening grows from a 1 KiB to a 1 MiB payload,
-# and the library beside Node.
+# the same run; then, from the openings run alone, how their cost grows from a
+# 1 KiB to a 1 MiB payload, and dvz_open beside Node.
 #
 # Usage: scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=cbc]
-# Environment: BENCH_REPETITIONS (default 7), BENCH_NODE_ROUNDS (default 7, 0 for
-# none), NODE (default node).
+# Environment: BENCH_REPETITIONS (default 7), BENCH_ROUNDS (rounds of the openings
+# alone and Node's, default 7, 0 for none), NODE (default node).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 REPETITIONS=${BENCH_REPETITIONS:-7}
-NODE_ROUNDS=${BENCH_NODE_ROUNDS:-7}
+ROUNDS=${BENCH_ROUNDS:-7}
 NODE=${NODE:-node}
 # OPENSSL_ia32cap=~FIRST:~SECOND clears bits of OpenSSL's two capability words.
 # First (CPUID 1: EDX low, ECX high): ECX bit 25 is AES-NI (57), ECX bit 9 is
@@ -29,6 +29,7 @@ SSSE3_BIT=41
 SHA_BIT=29
 AVX2_BIT=5
 
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)
 (cd "$ROOT" && cmake --workflow --preset bench) >/dev/null
 BENCH=$ROOT/build/bench/bench/divovivazezo_bench
 
@@ -91,22 +92,37 @@ if [ "$(library_paths masked)" != "aes=portable sha256=portable crc32=portable" 
   exit 1
 fi
 
+# The openings again, each case alone in a fresh process (the heap of a long run
+# depends on what ran before), by turns with Node's, ROUNDS times over.
 ROUNDS_DIR=$OUT/rounds
 mkdir -p "$ROUNDS_DIR"
+ROUND_CASES=()
+for size in 1024 1048576; do
+  ROUND_CASES+=("opening_by_payload/ours/$size" "opening_by_payload/openssl/$size")
+done
+for size in 1024 16384 1048576; do
+  ROUND_CASES+=("fno_address_opening/ours/$size" "fno_address_opening/openssl/$size")
+done
 node_note=""
-if [ "$NODE_ROUNDS" -eq 0 ]; then
-  node_note="Node: not run (BENCH_NODE_ROUNDS=0)."
-elif ! node_usable; then
+run_node=0
+if ! node_usable; then
   node_note="Node: skipped: \"$NODE\" is missing or older than 20.15, which has zlib.crc32 ($("$NODE" --version 2>/dev/null || echo "no version"))."
 else
+  run_node=1
   "$NODE" --version >"$ROUNDS_DIR/node-version.txt"
-  echo "running dvz_open and Node by turns ($NODE_ROUNDS rounds)..." >&2
-  for round in $(seq "$NODE_ROUNDS"); do
-    env -u DIVOVIVAZEZO_CPU "$BENCH" --benchmark_filter='^fno_address_opening/ours/' --benchmark_min_time=0.2 \
-      --benchmark_out="$ROUNDS_DIR/library-$round.json" --benchmark_out_format=json >/dev/null
-    "$NODE" "$ROOT/bench/node-opening.mjs" --min-time 0.2 >"$ROUNDS_DIR/node-$round.jsonl"
-  done
 fi
+if [ "$ROUNDS" -gt 0 ]; then
+  echo "running the openings alone and Node by turns ($ROUNDS rounds)..." >&2
+fi
+for round in $(seq "$ROUNDS"); do
+  for case in "${ROUND_CASES[@]}"; do
+    env -u DIVOVIVAZEZO_CPU -u OPENSSL_ia32cap "$BENCH" --benchmark_filter="^$case\$" --benchmark_min_time=0.2 \
+      --benchmark_out="$ROUNDS_DIR/$round-${case//\//_}.json" --benchmark_out_format=json >/dev/null
+  done
+  if [ "$run_node" = 1 ]; then
+    "$NODE" "$ROOT/bench/node-opening.mjs" --min-time 0.2 >"$ROUNDS_DIR/$round-node.jsonl"
+  fi
+done
 
 echo "Library paths as it comes: $(library_paths plain); with DIVOVIVAZEZO_CPU=generic: $(library_paths masked)"
 echo "OpenSSL capability words as they come: $plain_first:$plain_second" \
@@ -114,8 +130,8 @@ echo "OpenSSL capability words as they come: $plain_first:$plain_second" \
   "SHA $(bit "$plain_second" $SHA_BIT), AVX2 $(bit "$plain_second" $AVX2_BIT))"
 echo "OpenSSL capability words masked:       $masked_first:$masked_second (AES-NI 0, SSSE3 0, SHA 0, AVX2 0)," \
   "OPENSSL_ia32cap=$MASK"
-echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)," \
-  "$(nproc) processors; $REPETITIONS repetitions per case."
+echo "Load average at the start: $LOAD_START, at the end: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)," \
+  "$(nproc) processors; $REPETITIONS repetitions per case, $ROUNDS rounds of the openings alone."
 [ -n "$node_note" ] && echo "$node_note"
 echo
 python3 "$ROOT/bench/bench-report.py" "$OUT/plain.json" "$OUT/masked.json" "$ROUNDS_DIR"
