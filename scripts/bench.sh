@@ -116,11 +116,16 @@ if [ "$ROUNDS" -gt 0 ]; then
 fi
 for round in $(seq "$ROUNDS"); do
   for case in "${ROUND_CASES[@]}"; do
-    env -u DIVOVIVAZEZO_CPU -u OPENSSL_ia32cap "$BENCH" --benchmark_filter="^$case\$" --benchmark_min_time=0.2 \
-      --benchmark_out="$ROUNDS_DIR/$round-${case//\//_}.json" --benchmark_out_format=json >/dev/null
+    if ! env -u DIVOVIVAZEZO_CPU -u OPENSSL_ia32cap "$BENCH" --benchmark_filter="^$case\$" \
+      --benchmark_min_time=0.2 --benchmark_out="$ROUNDS_DIR/$round-${case//\//_}.json" \
+      --benchmark_out_format=json >"$OUT/round.log" 2>&1; then
+      cat "$OUT/round.log" >&2
+      exit 1
+    fi
   done
-  if [ "$run_node" = 1 ]; then
-    "$NODE" "$ROOT/bench/node-opening.mjs" --min-time 0.2 >"$ROUNDS_DIR/$round-node.jsonl"
+  if [ "$run_node" = 1 ] && ! "$NODE" "$ROOT/bench/node-opening.mjs" --min-time 0.2 >"$ROUNDS_DIR/$round-node.jsonl"; then
+    echo "bench.sh: bench/node-opening.mjs failed" >&2
+    exit 1
   fi
 done
 

@@ -8,12 +8,14 @@ declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config"
   [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
-  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang"
+  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang libz-mingw-w64-dev"
   [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
   [service]="libboost-dev"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
 groups[test]+=" python3-pytest python3-cryptography python3-cryptography-vectors python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+# zlib: the second CRC-32 of the tests and the benchmark.
+groups[test]+=" zlib1g-dev"
 # The service's tests: the load generator, nginx in front, a headless browser, and
 # systemd-analyze for the unit file.
 groups[test]+=" libboost-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd"
