@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those
 # already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
-# tool, service, test, windows, packages, all.
+# tool, service, test, windows, packages, node, all. The group node is not Debian's:
+# the Node.js binding's packages from npm (see install_node_packages).
 set -euo pipefail
 
 declare -A groups=(
@@ -14,18 +15,45 @@ declare -A groups=(
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
 groups[test]+=" python3-pytest python3-cryptography python3-cryptography-vectors python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+# The bindings' packages, made and tested by the test and the packages stages: the
+# wheel (python3-build, checked with twine), the NuGet package (nuget under Mono).
+bindings_packages="python3-build python3-setuptools python3-wheel python3-venv twine nuget mono-mcs mono-runtime file unzip"
+groups[test]+=" $bindings_packages"
+groups[packages]+=" $bindings_packages binutils-mingw-w64-x86-64"
 # The service's tests: the load generator, nginx in front, a headless browser,
 # systemd-analyze for the unit file and promtool (prometheus) for the metrics.
 groups[test]+=" libboost-dev libsystemd-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd prometheus"
 
+# The Node.js binding's packages (koffi, as bindings/node/package-lock.json pins it)
+# into bindings/node/node_modules, with npm, from npm's cache where it holds them;
+# nothing when they are there already. Node.js and npm come with the machine (Debian's
+# npm conflicts with the nodejs that the image has); without npm the Node.js tests
+# are left out, as CMake says.
+install_node_packages() {
+  local binding
+  binding=$(cd "$(dirname "$0")/../bindings/node" && pwd)
+  if ! command -v npm >/dev/null; then
+    echo "install-deps.sh: no npm command, so no packages for the Node.js binding" >&2
+    return 0
+  fi
+  cmp -s <(sed -n '/"node_modules\//,$p' "$binding/package-lock.json") \
+    <(sed -n '/"node_modules\//,$p' "$binding/node_modules/.package-lock.json" 2>/dev/null) && return 0
+  echo "Installing the Node.js binding's packages (npm ci in bindings/node)"
+  (cd "$binding" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error)
+}
+
 wanted=()
+node=0
 for group in "${@:-build}"; do
   if [ "$group" = all ]; then
     for g in "${!groups[@]}"; do wanted+=(${groups[$g]}); done
+    node=1
+  elif [ "$group" = node ]; then
+    node=1
   elif [ -n "${groups[$group]:-}" ]; then
     wanted+=(${groups[$group]})
   else
-    echo "install-deps.sh: unknown group '$group' (build, tool, service, test, windows, packages, all)" >&2
+    echo "install-deps.sh: unknown group '$group' (build, tool, service, test, windows, packages, node, all)" >&2
     exit 2
   fi
 done
@@ -34,10 +62,14 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  [ $node -eq 0 ] || install_node_packages
+  exit 0
+fi
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+[ $node -eq 0 ] || install_node_packages
