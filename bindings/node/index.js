@@ -169,7 +169,7 @@ function openRequest(addressOrData) {
   }
 }
 
-/** The version of the loaded library, e.g. "1.1.0". */
+/** The version of the loaded library, e.g. "1.2.0". */
 function libraryVersion() {
   return c.dvz_version();
 }
