@@ -146,7 +146,7 @@ namespace DIvOvivaZezo
             }
         }
 
-        /// <summary>The version of the loaded library, e.g. "1.1.0".</summary>
+        /// <summary>The version of the loaded library, e.g. "1.2.0".</summary>
         public static string Version { get { return Utf8Out(Native.dvz_version()); } }
 
         /// <summary>The service base address compiled into the loaded library.</summary>

@@ -93,7 +93,7 @@ export declare function fnoAddress(requestCode: Text, licenseCode: Text, machine
  */
 export declare function openRequest(addressOrData: Text): OpenedRequest;
 
-/** The version of the loaded library, e.g. "1.1.0". */
+/** The version of the loaded library, e.g. "1.2.0". */
 export declare function libraryVersion(): string;
 
 /** The service base address compiled into the loaded library. */
