@@ -159,7 +159,10 @@ private:
         bool head = false;
         bool keepAlive = false;
         bool headerChecked = false;
-        Routed routed;  // the answer, and the request while its back end answers
+        Routed routed;                               // the answer, and the request while its back end answers
+        std::optional<ForwardResult> forwardResult;  // set once a forward has ended
+        Clock::time_point forwardedAt{};
+        double forwardSeconds = 0;
     };
 
     const ServiceOptions& Options() const { return worker_.shared.options; }
@@ -311,6 +314,7 @@ private:
             request_.routed =
                 worker_.shared.router.Route(View(request.method_string()), View(request.target()));
             if (!request_.routed.forward) return Send();
+            request_.forwardedAt = Clock::now();
             worker_.shared.client->Post(
                 worker_.context, ForwardBody(*request_.routed.forward),
                 [self = shared_from_this()](BackendReply reply) { self->OnForwarded(std::move(reply)); });
@@ -320,6 +324,8 @@ private:
     }
 
     void OnForwarded(BackendReply reply) {
+        request_.forwardSeconds = std::chrono::duration<double>(Clock::now() - request_.forwardedAt).count();
+        request_.forwardResult = reply.result;
         try {
             request_.routed.answer = Router::Forwarded(request_.routed, reply);
             Send();
@@ -356,6 +362,10 @@ private:
 
     void OnSent(beast::error_code ec, std::size_t) {
         Record(ec ? kClientClosed : request_.routed.answer.status);
+        if (request_.forwardResult) {
+            worker_.shared.metrics.RecordForward(ec ? ForwardResult::ClientGone : *request_.forwardResult,
+                                                 request_.forwardSeconds);
+        }
         request_.routed = Routed{};
         if (ec) return Close();
         if (request_.keepAlive) return ReadRequest();
@@ -546,7 +556,7 @@ int RunHttpServer(const ServiceOptions& options, const ServerEvents& events) {
 
     for (auto& worker : workers) Accept(*worker);
     WriteLog(EventLine("info", "listening", "listening on " + Url(main.acceptor.local_endpoint())));
-    if (events.listening) events.listening();
+    if (events.listening) events.listening(Url(main.acceptor.local_endpoint()));
 
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);

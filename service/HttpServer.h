@@ -4,17 +4,17 @@
 #define SHORTCODE_SERVICE_HTTPSERVER_H
 
 #include <functional>
+#include <string>
 
 #include "ServiceOptions.h"
 
 namespace divovivazezo::service {
 
-// What the process around the server hears of its life (a service manager's
-// readiness and stopping notices, for instance). Each is called once, on the
+// What the caller hears of the server's life (main tells systemd), on the
 // thread that called RunHttpServer.
 struct ServerEvents {
-    std::function<void()> listening;  // accepting connections
-    std::function<void()> stopping;   // a signal asked it to stop
+    std::function<void(const std::string& url)> listening;  // once connections are accepted
+    std::function<void()> stopping;                         // once a signal asked it to stop
 };
 
 // Listens where the options say, logs the line "listening on http://HOST:PORT"

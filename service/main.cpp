@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "HttpServer.h"
+#include "Readiness.h"
 #include "ServiceOptions.h"
 #include "divovivazezo.h"
 
@@ -47,9 +48,7 @@ int main(int argc, char** argv) {
         }
         IgnoreSignals();
         RaiseDescriptorLimit();
-        // A service manager hears of readiness and stopping through these.
-        ServerEvents events;
-        return RunHttpServer(options, events);
+        return RunHttpServer(options, {NotifyReady, NotifyStopping});
     } catch (const UsageError& error) {
         std::cerr << "shortcode-service: " << error.what() << " (see shortcode-service --help)\n";
         return 2;

@@ -89,6 +89,7 @@ class Forwarding(unittest.TestCase):
         metrics = get(self.port, "/metrics").text()
         self.assertRegex(metrics, r'shortcode_requests_total\{route="/Activation/FnoActive",kind="activation",'
                                   r'status="499"\} 1')
+        self.assertIn('shortcode_forwards_total{result="client_gone"} 1', metrics)
 
     def test_code_is_escaped_and_a_number_is_shown(self):
         address = make_address("fno", "activation", "RC-9", "LC-9", "m", "p")
