@@ -361,11 +361,11 @@ private:
     }
 
     void OnSent(beast::error_code ec, std::size_t) {
-        Record(ec ? kClientClosed : request_.routed.answer.status);
         if (request_.forwardResult) {
             worker_.shared.metrics.RecordForward(ec ? ForwardResult::ClientGone : *request_.forwardResult,
                                                  request_.forwardSeconds);
         }
+        Record(ec ? kClientClosed : request_.routed.answer.status);
         request_.routed = Routed{};
         if (ec) return Close();
         if (request_.keepAlive) return ReadRequest();
