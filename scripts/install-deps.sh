@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those
-# already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
-# tool, service, test, windows, packages, node, all. The group node is not Debian's:
-# the Node.js binding's packages from npm (see install_node_packages).
+# already installed. Usage: install-deps.sh [--check] [GROUP...]; groups: build
+# (default), tool, service, test, windows, packages, node, all. The group node is
+# not Debian's: the Node.js binding's packages from npm (see install_node_packages).
+# With --check it installs nothing: it names the Debian packages that are missing
+# and exits 1, or exits 0.
 set -euo pipefail
+check=0
+if [ "${1:-}" = --check ]; then
+  check=1
+  shift
+fi
 
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config"
   [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
-  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang"
+  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang libz-mingw-w64-dev"
   [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
   [service]="libboost-dev libsystemd-dev pkg-config"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
 groups[test]+=" python3-pytest python3-cryptography python3-cryptography-vectors python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+# zlib: the second CRC-32 of the tests and the benchmark.
+groups[test]+=" zlib1g-dev"
 # The bindings' packages, made and tested by the test and the packages stages: the
 # wheel (python3-build, checked with twine), the NuGet package (nuget under Mono).
 bindings_packages="python3-build python3-setuptools python3-wheel python3-venv twine nuget mono-mcs mono-runtime file unzip"
@@ -62,6 +71,11 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+if [ $check = 1 ]; then
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  echo "not installed: ${missing[*]}"
+  exit 1
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   [ $node -eq 0 ] || install_node_packages
   exit 0

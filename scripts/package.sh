@@ -15,6 +15,9 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${JOBS:-$(nproc)}
 
 bash scripts/install-deps.sh build tool service windows packages
 rm -rf build/packages
+# The service is asked for: a tree configured before Boost was installed keeps it
+# off otherwise (the workflow's configure keeps what is cached).
+cmake --preset debian-packages -DDIVOVIVAZEZO_BUILD_SERVICE=ON >/dev/null
 cmake --workflow --preset debian-packages
 cmake --workflow --preset windows-sdk
 DIVOVIVAZEZO_SERVICE_URL=$(sed -n 's/^DIVOVIVAZEZO_SERVICE_URL:STRING=//p' build/debian-packages/CMakeCache.txt) \

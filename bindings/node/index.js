@@ -7,7 +7,6 @@
 // environment variable DIVOVIVAZEZO_LIBRARY (then only there), the copy the package
 // carries for this platform (native/PLATFORM-ARCH/), then the system's search path.
 
-const koffi = require('koffi');
 const { load } = require('./lib/library');
 
 const { functions: c, path: libraryFile } = load();
@@ -90,11 +89,12 @@ function kindIn(kind) {
   return kind >= INT_MIN && kind <= INT_MAX ? kind : -1;
 }
 
-// The bytes of a text the library returns (null for a null pointer).
+// A copy of the bytes of a text the library returns (null for a null pointer).
 function bytesOut(pointer) {
   if (pointer === null) return null;
-  const length = Number(c.strlen(pointer));
-  return length === 0 ? Buffer.alloc(0) : Buffer.from(koffi.decode(pointer, 'uint8_t', length));
+  const bytes = Buffer.alloc(Number(c.strlen(pointer)));
+  if (bytes.length > 0) c.memcpy(bytes, pointer, bytes.length);
+  return bytes;
 }
 
 function takeAddress(status, out) {

@@ -42,10 +42,13 @@ function candidates() {
 function declare(library) {
   const functions = {};
   for (const [name, prototype] of Object.entries(FUNCTIONS)) functions[name] = library.func(prototype);
-  // The length of a text the library returns: the C runtime's strlen, which a
-  // library on Windows does not pass on, so it is taken from the C runtime itself.
+  // The bytes of a text the library returns are copied out with the C runtime's
+  // strlen and memcpy: koffi.decode with a length makes a new array type on every
+  // call, which koffi keeps (leak-check.js shows the growth). A library on Windows
+  // does not pass its C runtime's functions on, so they come from msvcrt itself.
   const runtime = process.platform === 'win32' ? koffi.load('msvcrt.dll') : library;
   functions.strlen = runtime.func('size_t strlen(const void *text)');
+  functions.memcpy = runtime.func('void *memcpy(void *destination, const void *source, size_t length)');
   return functions;
 }
 

@@ -135,5 +135,6 @@ test('each refusal is a RequestError with its status and the library\'s message'
     });
   }
   assert.equal(messages.size, new Set(REFUSALS.map(([status]) => status)).size, 'one message per status');
-  assert.equal(new RequestError(42, 'from a newer library').statusName, 'UNKNOWN_42');
+  const unknown = new RequestError(16);
+  assert.deepEqual([unknown.status, unknown.statusName, unknown.message], [16, 'UNKNOWN_16', 'unknown status']);
 });
