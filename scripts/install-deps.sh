@@ -10,13 +10,13 @@ declare -A groups=(
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang"
   [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config abigail-tools debhelper help2man autopkgtest"
-  [service]="libboost-dev"
+  [service]="libboost-dev libsystemd-dev pkg-config"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
-groups[test]+=" python3-pytest python3-cryptography python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
-# The service's tests: the load generator, nginx in front, a headless browser, and
-# systemd-analyze for the unit file.
-groups[test]+=" libboost-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd"
+groups[test]+=" python3-pytest python3-cryptography python3-cryptography-vectors python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
+# The service's tests: the load generator, nginx in front, a headless browser,
+# systemd-analyze for the unit file and promtool (prometheus) for the metrics.
+groups[test]+=" libboost-dev libsystemd-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd prometheus"
 
 wanted=()
 for group in "${@:-build}"; do

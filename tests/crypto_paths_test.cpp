@@ -35,7 +35,7 @@ Bytes RandomBytes(std::mt19937& random, std::size_t count) {
 class PathsChosen {
 public:
     explicit PathsChosen(bool portableOnly) { ChooseCryptoPaths(portableOnly); }
-    ~PathsChosen() { ChooseCryptoPaths(!kFirstChoice.aesNi && !kFirstChoice.shaNi); }
+    ~PathsChosen() { ChooseCryptoPaths(!kFirstChoice.aesNi && !kFirstChoice.shaNi && !kFirstChoice.pclmul); }
     PathsChosen(const PathsChosen&) = delete;
     PathsChosen& operator=(const PathsChosen&) = delete;
 };
@@ -47,10 +47,12 @@ TEST(CryptoPaths, FirstChoiceFollowsTheProcessorAndTheEnvironment) {
     SCOPED_TRACE(std::string("DIVOVIVAZEZO_CPU=") + (cpu != nullptr ? cpu : "(not set)"));
     EXPECT_EQ(kFirstChoice.aesNi, supported.aesNi && !generic);
     EXPECT_EQ(kFirstChoice.shaNi, supported.shaNi && !generic);
+    EXPECT_EQ(kFirstChoice.pclmul, supported.pclmul && !generic);
     if (const auto expected = ExpectedProcessorPaths()) {
         SCOPED_TRACE("expected from " + expected->source);
         EXPECT_EQ(supported.aesNi, expected->paths.aesNi);
         EXPECT_EQ(supported.shaNi, expected->paths.shaNi);
+        EXPECT_EQ(supported.pclmul, expected->paths.pclmul);
     }
 }
 

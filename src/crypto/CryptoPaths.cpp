@@ -16,11 +16,13 @@ namespace {
 
 constexpr unsigned kAesNi = 1;
 constexpr unsigned kShaNi = 2;
+constexpr unsigned kPclmul = 4;
 
-// Leaf 1 ECX: SSSE3 (bit 9), SSE4.1 (bit 19), AES (bit 25); leaf 7 EBX: SHA (bit
-// 29). The AES path uses SSE2 and AES only; the SHA path also byte shuffles and
-// blends (SSSE3, SSE4.1), which every processor with the SHA extensions has, but
-// the check costs nothing.
+// Leaf 1 ECX: PCLMULQDQ (bit 1), SSSE3 (bit 9), SSE4.1 (bit 19), AES (bit 25);
+// leaf 7 EBX: SHA (bit 29). The AES path uses SSE2 and AES only; the SHA path
+// also byte shuffles and blends (SSSE3, SSE4.1), which every processor with the
+// SHA extensions has, but the check costs nothing; the carry-less multiplication
+// path byte shuffles too (SSSE3).
 unsigned ProcessorPaths() {
     unsigned paths = 0;
 #if DIVOVIVAZEZO_X86_PATHS
@@ -29,6 +31,7 @@ unsigned ProcessorPaths() {
     const bool ssse3 = (ecx >> 9) & 1;
     const bool sse41 = (ecx >> 19) & 1;
     if ((ecx >> 25) & 1) paths |= kAesNi;
+    if (((ecx >> 1) & 1) && ssse3) paths |= kPclmul;
     if (ssse3 && sse41 && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && ((ebx >> 29) & 1)) {
         paths |= kShaNi;
     }
@@ -54,7 +57,9 @@ std::atomic<unsigned>& Choice() {
     return choice;
 }
 
-CryptoPaths Unpack(unsigned paths) { return {(paths & kAesNi) != 0, (paths & kShaNi) != 0}; }
+CryptoPaths Unpack(unsigned paths) {
+    return {(paths & kAesNi) != 0, (paths & kShaNi) != 0, (paths & kPclmul) != 0};
+}
 
 }  // namespace
 

@@ -1,15 +1,16 @@
-// Which code the primitives run: the portable code, or the AES instructions and
-// the SHA extensions of x86-64 processors. The choice is made once, on first use,
-// from CPUID and from the environment variable DIVOVIVAZEZO_CPU, whose value
-// "generic" asks for the portable code only.
+// Which code the primitives run: the portable code, or the AES instructions, the
+// SHA extensions and the carry-less multiplication of x86-64 processors. The
+// choice is made once, on first use, from CPUID and from the environment variable
+// DIVOVIVAZEZO_CPU, whose value "generic" asks for the portable code only.
 #ifndef DIVOVIVAZEZO_CRYPTO_CRYPTOPATHS_H
 #define DIVOVIVAZEZO_CRYPTO_CRYPTOPATHS_H
 
 namespace divovivazezo::crypto {
 
 struct CryptoPaths {
-    bool aesNi;  // AES with 16-byte blocks (any key size) on the AES instructions
-    bool shaNi;  // SHA-256 on the SHA extensions
+    bool aesNi;   // AES with 16-byte blocks (any key size) on the AES instructions
+    bool shaNi;   // SHA-256 on the SHA extensions
+    bool pclmul;  // carry-less multiplication (PCLMULQDQ), for GHASH and CRC-32
 };
 
 // What the processor offers and this build can use; all false on builds without

@@ -21,8 +21,9 @@ class ChoosePathsPerRun : public testing::EmptyTestEventListener {
         portableRun = iteration % 2 == 1;
         ChooseCryptoPaths(portableRun);
         const CryptoPaths paths = ChosenCryptoPaths();
-        std::printf("[  paths   ] AES: %s, SHA-256: %s\n", paths.aesNi ? "AES instructions" : "portable",
-                    paths.shaNi ? "SHA extensions" : "portable");
+        std::printf("[  paths   ] AES: %s, SHA-256: %s, carry-less multiplication: %s\n",
+                    paths.aesNi ? "AES instructions" : "portable",
+                    paths.shaNi ? "SHA extensions" : "portable", paths.pclmul ? "PCLMULQDQ" : "portable");
         std::fflush(stdout);
     }
 };
@@ -35,13 +36,16 @@ TEST(CryptoPathsOfThisRun, HardwareWhereTheProcessorHasItPortableOtherwise) {
     if (portableRun) {
         EXPECT_FALSE(chosen.aesNi);
         EXPECT_FALSE(chosen.shaNi);
+        EXPECT_FALSE(chosen.pclmul);
     } else {
         EXPECT_EQ(chosen.aesNi, supported.aesNi);
         EXPECT_EQ(chosen.shaNi, supported.shaNi);
+        EXPECT_EQ(chosen.pclmul, supported.pclmul);
         if (const auto expected = ExpectedProcessorPaths()) {
             SCOPED_TRACE("expected from " + expected->source);
             EXPECT_EQ(supported.aesNi, expected->paths.aesNi);
             EXPECT_EQ(supported.shaNi, expected->paths.shaNi);
+            EXPECT_EQ(supported.pclmul, expected->paths.pclmul);
         }
     }
     const unsigned char key[32] = {};

@@ -20,10 +20,10 @@ std::set<std::string> Words(const std::string& text) {
 
 std::optional<ExpectedProcessor> ExpectedProcessorPaths() {
     if (!DIVOVIVAZEZO_X86_PATHS)
-        return ExpectedProcessor{{false, false}, "a build without the hardware paths"};
+        return ExpectedProcessor{{false, false, false}, "a build without the hardware paths"};
     if (const char* told = std::getenv("DIVOVIVAZEZO_TEST_CPU_HAS")) {
         const std::set<std::string> has = Words(told);
-        return ExpectedProcessor{{has.count("aes") > 0, has.count("sha") > 0},
+        return ExpectedProcessor{{has.count("aes") > 0, has.count("sha") > 0, has.count("pclmul") > 0},
                                  std::string("DIVOVIVAZEZO_TEST_CPU_HAS=") + told};
     }
     std::ifstream cpuinfo("/proc/cpuinfo");
@@ -31,7 +31,8 @@ std::optional<ExpectedProcessor> ExpectedProcessorPaths() {
         if (line.compare(0, 5, "flags") != 0) continue;
         const std::set<std::string> flags = Words(line.substr(line.find(':') + 1));
         const bool sha = flags.count("sha_ni") > 0 && flags.count("ssse3") > 0 && flags.count("sse4_1") > 0;
-        return ExpectedProcessor{{flags.count("aes") > 0, sha}, "the flags of /proc/cpuinfo"};
+        const bool pclmul = flags.count("pclmulqdq") > 0 && flags.count("ssse3") > 0;
+        return ExpectedProcessor{{flags.count("aes") > 0, sha, pclmul}, "the flags of /proc/cpuinfo"};
     }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // What the processor running the tests offers to the library's hardware paths,
 // told independently of the library's own CPUID reading: by the variable
-// DIVOVIVAZEZO_TEST_CPU_HAS ("aes sha", "aes", "none", ...), which the build sets
+// DIVOVIVAZEZO_TEST_CPU_HAS ("aes sha pclmul", "aes", "none", ...), which the build sets
 // where the tests run under an emulator with a CPUID of its own, or else by the
 // flags in /proc/cpuinfo. Neither there: no answer. A build without the hardware
 // paths (not x86-64, or DIVOVIVAZEZO_PORTABLE_ONLY) expects none.

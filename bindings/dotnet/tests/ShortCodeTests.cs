@@ -308,6 +308,8 @@ internal static class ShortCodeTests
                        "the library's message, got \"" + e.Message + "\"");
             }
         }
+        // A C# enum holds any int: a value that names no status has the library's answer for it.
+        Equal("unknown status", ShortCode.StatusText((Status)16), "the text of no status");
     }
 
     private static void Threads()
