@@ -32,7 +32,8 @@ VersionInfo ReadVersionInfo() {
     }
     void* fixed = nullptr;
     UINT fixedSize = 0;
-    if (VerQueryValueA(info.block.data(), "\\", &fixed, &fixedSize) && fixedSize >= sizeof(VS_FIXEDFILEINFO)) {
+    if (VerQueryValueA(info.block.data(), "\\", &fixed, &fixedSize) &&
+        fixedSize >= sizeof(VS_FIXEDFILEINFO)) {
         info.fixed = *static_cast<VS_FIXEDFILEINFO*>(fixed);
     }
     return info;
