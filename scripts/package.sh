@@ -4,8 +4,11 @@
 #       the Debian source package (native), and from it, with dpkg-buildpackage:
 #   libdivovivazezo1_VERSION_ARCH.deb, libdivovivazezo-dev_..., shortcode_...,
 #   shortcode-service_..., their -dbgsym packages, and the .changes and .buildinfo
+#   the bindings' wheels, NuGet package and npm tarball, with the libraries of
+#       the runtime package and the Windows build (scripts/package-bindings.sh)
 #   DIvOvivaZezo-VERSION-win64.zip
-#       the Windows SDK (presets windows-sdk: the DLL of build/windows-x64)
+#       the Windows SDK (presets windows-sdk: the DLL of build/windows-x64), with
+#       the bindings' packages for Windows
 # The service address of the release comes from the environment:
 #   DIVOVIVAZEZO_SERVICE_URL=https://activate.example.net bash scripts/package.sh
 # Without one, or with the placeholder, it makes nothing, unless
@@ -32,6 +35,8 @@ bash scripts/install-deps.sh build tool service windows packages
 packages=$PWD/build/packages
 rm -rf "$packages"
 mkdir -p "$packages"
+work=$(mktemp -d "${TMPDIR:-/tmp}/package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 # Debian: dpkg-buildpackage in a copy of the source tree (the files that git
 # tracks, and new ones it does not ignore), which writes its packages beside it.
@@ -52,9 +57,14 @@ fi
     "(build/debian/dpkg-buildpackage.log)" >&2; exit 1; }
 mv "$debian"/*.deb "$debian"/*.dsc "$debian"/*.tar.* "$debian"/*.changes "$debian"/*.buildinfo "$packages"/
 
-# Windows SDK zip.
+# The DLL, then the bindings' packages with the packaged Linux library and the DLL
+# stripped as the zip's, then the zip, which carries the bindings' for Windows.
 cmake --preset windows-sdk
 cmake --build --preset windows-sdk
+dpkg-deb -x "$packages/libdivovivazezo1_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb" "$work/runtime"
+x86_64-w64-mingw32-strip -o "$work/DIvOvivaZezo.dll" build/windows-x64/DIvOvivaZezo.dll
+bash scripts/package-bindings.sh "$(find "$work/runtime" -name 'libDIvOvivaZezo.so.*.*' -type f)" \
+  "$work/DIvOvivaZezo.dll" "$packages"
 cpack --preset windows-sdk
 # CPack's staging folders.
 rm -rf "$packages/_CPack_Packages"

@@ -32,7 +32,7 @@ __all__ = [
     "service_address",
 ]
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 _lib, _path = _library.load()
 
@@ -239,7 +239,7 @@ def open_request(address_or_data: Text) -> OpenedRequest:
 
 
 def library_version() -> str:
-    """The version of the loaded library, e.g. ``"1.1.0"``."""
+    """The version of the loaded library, e.g. ``"1.2.0"``."""
     return _text_out(_lib.dvz_version())
 
 
