@@ -7,6 +7,7 @@
 # packages onto this machine; dpkg -r then leaves no file of theirs behind, and
 # the purge no record. Other users skip the installing part.
 source "$(dirname "$0")/support.sh"
+: "${SERVICE_URL:?}"
 
 packages=(shortcode-service shortcode libdivovivazezo-dev libdivovivazezo1)
 changes=$(package_file "divovivazezo_${PROJECT_VERSION}_*.changes")

@@ -12,6 +12,7 @@
 # The C clients run with bin/ alone on the DLL search path; the C++ clients also
 # with the compiler's runtime DLLs, which are their own, not the SDK's.
 source "$(dirname "$0")/support.sh"
+: "${SERVICE_URL:?}"
 
 zip=$(package_file "DIvOvivaZezo-${PROJECT_VERSION}-win64.zip")
 mkdir "$WORK/unpacked"
