@@ -3,6 +3,7 @@
 // paths: the AES instructions with PCLMULQDQ, and the portable code.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,19 +60,26 @@ TEST(Aes128Gcm, WycheproofVectors) {
 }
 
 #if defined(DIVOVIVAZEZO_TEST_CAVP_GCM_DIR)
-std::vector<CavpRecord> CavpRecords(const char* file) {
-    std::vector<CavpRecord> records, chosen;
-    std::string error;
-    EXPECT_TRUE(ReadCavpFile(std::string(DIVOVIVAZEZO_TEST_CAVP_GCM_DIR "/") + file, &records, &error))
-        << error;
-    for (const CavpRecord& record : records) {
-        if (record.Number("Keylen") == 128 && record.Number("IVlen") == 96 &&
-            record.Number("Taglen") == 128) {
-            chosen.push_back(record);
-        }
+bool ChosenShape(const std::map<std::string, std::string>& headers) {
+    const auto is = [&](const char* name, const char* value) {
+        const auto found = headers.find(name);
+        return found != headers.end() && found->second == value;
+    };
+    return is("Keylen", "128") && is("IVlen", "96") && is("Taglen", "128");
+}
+
+// Read once for both paths.
+const std::vector<CavpRecord>& CavpRecords(const char* file) {
+    static std::map<std::string, std::vector<CavpRecord>> read;
+    std::vector<CavpRecord>& records = read[file];
+    if (records.empty()) {
+        std::string error;
+        EXPECT_TRUE(ReadCavpFile(std::string(DIVOVIVAZEZO_TEST_CAVP_GCM_DIR "/") + file, ChosenShape,
+                                 &records, &error))
+            << error;
+        EXPECT_GT(records.size(), 300u) << file;
     }
-    EXPECT_GT(chosen.size(), 300u) << file;
-    return chosen;
+    return records;
 }
 
 TEST(Aes128Gcm, CavpEncryptionRecords) {

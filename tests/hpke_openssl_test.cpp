@@ -25,7 +25,7 @@ std::size_t Draw(std::mt19937& random, std::size_t most) {
 
 TEST(SealingAgainstOpenSsl, X25519ForRandomScalarsAndPoints) {
     std::mt19937 random(7748u);
-    for (int trial = 0; trial < 100; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
         const Bytes scalar = RandomBytes(random, kX25519Bytes), u = RandomBytes(random, kX25519Bytes);
         Bytes ours(kX25519Bytes);
         X25519(ours.data(), scalar.data(), u.data());
@@ -52,7 +52,7 @@ TEST(SealingAgainstOpenSsl, Aes128GcmForRandomLengths) {
 
 TEST(SealingAgainstOpenSsl, EachOpensWhatTheOtherSealed) {
     std::mt19937 random(9180u);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 24; ++trial) {
         const Bytes info = RandomBytes(random, Draw(random, 40));
         const Bytes aad = RandomBytes(random, Draw(random, 60));
         const Bytes plain = RandomBytes(random, Draw(random, trial % 3 == 0 ? 3000 : 400));

@@ -15,6 +15,17 @@
 #include <intrin.h>
 #endif
 
+// The field arithmetic is made of many tiny functions: inlined even where the
+// build does not optimise (Debug, the valgrind tree), which would otherwise call
+// each of them.
+#if defined(__GNUC__) || defined(__clang__)
+#define DIVOVIVAZEZO_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define DIVOVIVAZEZO_ALWAYS_INLINE __forceinline
+#else
+#define DIVOVIVAZEZO_ALWAYS_INLINE inline
+#endif
+
 namespace divovivazezo::crypto {
 
 #if defined(DIVOVIVAZEZO_UINT128_NATIVE)
@@ -23,23 +34,25 @@ __extension__ typedef unsigned __int128 NativeUint128;
 
 class Uint128 {
 public:
-    static Uint128 Product(std::uint64_t a, std::uint64_t b) {
+    DIVOVIVAZEZO_ALWAYS_INLINE static Uint128 Product(std::uint64_t a, std::uint64_t b) {
         return Uint128(static_cast<NativeUint128>(a) * b);
     }
-    Uint128& operator+=(Uint128 other) {
+    DIVOVIVAZEZO_ALWAYS_INLINE Uint128& operator+=(Uint128 other) {
         value_ += other.value_;
         return *this;
     }
-    Uint128& operator+=(std::uint64_t other) {
+    DIVOVIVAZEZO_ALWAYS_INLINE Uint128& operator+=(std::uint64_t other) {
         value_ += other;
         return *this;
     }
-    std::uint64_t Low() const { return static_cast<std::uint64_t>(value_); }
+    DIVOVIVAZEZO_ALWAYS_INLINE std::uint64_t Low() const { return static_cast<std::uint64_t>(value_); }
     // The low 64 bits of the value shifted right by 0 < n < 64.
-    std::uint64_t ShiftedRight(unsigned n) const { return static_cast<std::uint64_t>(value_ >> n); }
+    DIVOVIVAZEZO_ALWAYS_INLINE std::uint64_t ShiftedRight(unsigned n) const {
+        return static_cast<std::uint64_t>(value_ >> n);
+    }
 
 private:
-    explicit Uint128(NativeUint128 value) : value_(value) {}
+    DIVOVIVAZEZO_ALWAYS_INLINE explicit Uint128(NativeUint128 value) : value_(value) {}
     NativeUint128 value_;
 };
 
@@ -47,7 +60,7 @@ private:
 
 class Uint128 {
 public:
-    static Uint128 Product(std::uint64_t a, std::uint64_t b) {
+    DIVOVIVAZEZO_ALWAYS_INLINE static Uint128 Product(std::uint64_t a, std::uint64_t b) {
 #if defined(DIVOVIVAZEZO_UINT128_MSVC) && defined(_M_X64)
         std::uint64_t high;
         const std::uint64_t low = _umul128(a, b, &high);
@@ -63,25 +76,28 @@ public:
                        p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32));
 #endif
     }
-    Uint128& operator+=(Uint128 other) {
+    DIVOVIVAZEZO_ALWAYS_INLINE Uint128& operator+=(Uint128 other) {
         const std::uint64_t low = low_ + other.low_;
         high_ += other.high_ + Carry(low_, other.low_, low);
         low_ = low;
         return *this;
     }
-    Uint128& operator+=(std::uint64_t other) {
+    DIVOVIVAZEZO_ALWAYS_INLINE Uint128& operator+=(std::uint64_t other) {
         const std::uint64_t low = low_ + other;
         high_ += Carry(low_, other, low);
         low_ = low;
         return *this;
     }
-    std::uint64_t Low() const { return low_; }
-    std::uint64_t ShiftedRight(unsigned n) const { return (low_ >> n) | (high_ << (64 - n)); }
+    DIVOVIVAZEZO_ALWAYS_INLINE std::uint64_t Low() const { return low_; }
+    DIVOVIVAZEZO_ALWAYS_INLINE std::uint64_t ShiftedRight(unsigned n) const {
+        return (low_ >> n) | (high_ << (64 - n));
+    }
 
 private:
-    Uint128(std::uint64_t low, std::uint64_t high) : low_(low), high_(high) {}
+    DIVOVIVAZEZO_ALWAYS_INLINE Uint128(std::uint64_t low, std::uint64_t high) : low_(low), high_(high) {}
     // The carry out of sum = a + b, from the top bits alone.
-    static std::uint64_t Carry(std::uint64_t a, std::uint64_t b, std::uint64_t sum) {
+    DIVOVIVAZEZO_ALWAYS_INLINE static std::uint64_t Carry(std::uint64_t a, std::uint64_t b,
+                                                          std::uint64_t sum) {
         return ((a & b) | ((a | b) & ~sum)) >> 63;
     }
     std::uint64_t low_;

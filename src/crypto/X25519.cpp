@@ -65,14 +65,14 @@ void ToBytes(unsigned char* bytes, Fe f) {
 }
 
 // Limbs below 2^52 in, below 2^53 out.
-inline Fe Add(const Fe& f, const Fe& g) {
+DIVOVIVAZEZO_ALWAYS_INLINE Fe Add(const Fe& f, const Fe& g) {
     Fe h;
     for (int i = 0; i < 5; ++i) h.v[i] = f.v[i] + g.v[i];
     return h;
 }
 
 // f + 2p - g: f below 2^52 and g below 2^52 - 38 in, below 2^53 out.
-inline Fe Subtract(const Fe& f, const Fe& g) {
+DIVOVIVAZEZO_ALWAYS_INLINE Fe Subtract(const Fe& f, const Fe& g) {
     constexpr std::uint64_t kTwoP0 = 2 * ((std::uint64_t{1} << 51) - 19);
     constexpr std::uint64_t kTwoP = 2 * kMask51;
     Fe h;
@@ -83,7 +83,7 @@ inline Fe Subtract(const Fe& f, const Fe& g) {
 
 // Five column sums below 2^113 into limbs: limb 1 below 2^51 + 2^18, the others
 // below 2^51.
-inline Fe Carry(Uint128 (&t)[5]) {
+DIVOVIVAZEZO_ALWAYS_INLINE Fe Carry(Uint128 (&t)[5]) {
     Fe h;
     for (int i = 0; i < 4; ++i) {
         h.v[i] = t[i].Low() & kMask51;
@@ -99,7 +99,7 @@ inline Fe Carry(Uint128 (&t)[5]) {
 }
 
 // Limbs below 2^53 in: 19 times a limb stays below 2^58, each column below 2^113.
-inline Fe Multiply(const Fe& f, const Fe& g) {
+DIVOVIVAZEZO_ALWAYS_INLINE Fe Multiply(const Fe& f, const Fe& g) {
     const std::uint64_t* a = f.v;
     const std::uint64_t* b = g.v;
     const std::uint64_t b1 = 19 * b[1], b2 = 19 * b[2], b3 = 19 * b[3], b4 = 19 * b[4];
@@ -129,7 +129,7 @@ inline Fe Multiply(const Fe& f, const Fe& g) {
 }
 
 // Limbs below 2^53 in.
-inline Fe Square(const Fe& f) {
+DIVOVIVAZEZO_ALWAYS_INLINE Fe Square(const Fe& f) {
     const std::uint64_t* a = f.v;
     const std::uint64_t d0 = 2 * a[0], d1 = 2 * a[1], d2 = 2 * a[2], d3 = 2 * a[3];
     const std::uint64_t a3_19 = 19 * a[3], a4_19 = 19 * a[4];
@@ -154,7 +154,7 @@ inline Fe SquareTimes(Fe f, int times) {
 }
 
 // f times (A - 2) / 4 = 121665, the constant of the ladder's doubling.
-inline Fe MultiplyA24(const Fe& f) {
+DIVOVIVAZEZO_ALWAYS_INLINE Fe MultiplyA24(const Fe& f) {
     Uint128 t[5] = {Uint128::Product(f.v[0], 121665), Uint128::Product(f.v[1], 121665),
                     Uint128::Product(f.v[2], 121665), Uint128::Product(f.v[3], 121665),
                     Uint128::Product(f.v[4], 121665)};
@@ -178,7 +178,7 @@ Fe Invert(const Fe& z) {
 }
 
 // Swaps f and g where mask is all ones, leaves them where it is zero.
-inline void ConditionalSwap(Fe& f, Fe& g, std::uint64_t mask) {
+DIVOVIVAZEZO_ALWAYS_INLINE void ConditionalSwap(Fe& f, Fe& g, std::uint64_t mask) {
     for (int i = 0; i < 5; ++i) {
         const std::uint64_t x = mask & (f.v[i] ^ g.v[i]);
         f.v[i] ^= x;

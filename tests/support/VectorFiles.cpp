@@ -62,13 +62,15 @@ int CavpRecord::Number(const std::string& header) const {
     return found == headers.end() ? -1 : std::stoi(found->second);
 }
 
-bool ReadCavpFile(const std::string& path, std::vector<CavpRecord>* records, std::string* error) {
+bool ReadCavpFile(const std::string& path, bool (*keep)(const std::map<std::string, std::string>& headers),
+                  std::vector<CavpRecord>* records, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         *error = "cannot read " + path;
         return false;
     }
     std::map<std::string, std::string> headers;
+    bool kept = true;
     CavpRecord record;
     bool open = false;
     const auto close = [&]() {
@@ -84,6 +86,7 @@ bool ReadCavpFile(const std::string& path, std::vector<CavpRecord>* records, std
             continue;
         }
         if (line[0] == '#') continue;
+        if (!kept && line.front() != '[') continue;
         const bool header = line.front() == '[' && line.back() == ']';
         if (header) line = line.substr(1, line.size() - 2);
         if (!header && line == "FAIL" && open) {
@@ -100,6 +103,7 @@ bool ReadCavpFile(const std::string& path, std::vector<CavpRecord>* records, std
         if (header) {
             close();
             headers[name] = value;
+            kept = keep(headers);
             continue;
         }
         if (!open) {

@@ -42,6 +42,9 @@ struct CavpRecord {
     std::string Where() const { return "line " + std::to_string(line); }
 };
 
-bool ReadCavpFile(const std::string& path, std::vector<CavpRecord>* records, std::string* error);
+// The records under the headers that `keep` accepts (the others are skipped
+// unread, which matters for the larger files under valgrind).
+bool ReadCavpFile(const std::string& path, bool (*keep)(const std::map<std::string, std::string>& headers),
+                  std::vector<CavpRecord>* records, std::string* error);
 
 #endif  // DIVOVIVAZEZO_TESTS_SUPPORT_VECTORFILES_H
