@@ -1,6 +1,11 @@
 #include "BenchmarkData.h"
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <cstdlib>
+
+#include "divovivazezo.h"
 
 namespace {
 
@@ -32,6 +37,29 @@ std::string RequestCodeText(std::size_t count) {
     Generator generator;
     std::string text(count, '\0');
     for (char& c : text) c = kCharacters[generator.Next() % 64];
+    return text;
+}
+
+std::string FnoAddressOfPayload(std::size_t bytes) {
+    const FnoArguments arguments;
+    // The payload's fixed text is 90 bytes, and the identifyCode has 1 to 10 digits.
+    const std::size_t others =
+        90 + arguments.licenseCode.size() + arguments.machineId.size() + arguments.productName.size();
+    std::string requestCode = RequestCodeText(bytes - others - 10);
+    for (;;) {
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(requestCode.data()),
+                          static_cast<uInt>(requestCode.size()));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(arguments.licenseCode.data()),
+                    static_cast<uInt>(arguments.licenseCode.size()));
+        const std::size_t payload = others + requestCode.size() + std::to_string(crc & 0x7FFFFFFFu).size();
+        if (payload >= bytes) break;
+        requestCode += 'Q';
+    }
+    char* address = nullptr;
+    dvz_fno_address(requestCode.c_str(), arguments.licenseCode.c_str(), arguments.machineId.c_str(),
+                    arguments.productName.c_str(), DVZ_ACTIVATION, &address);
+    std::string text = address == nullptr ? "" : address;
+    dvz_free(address);
     return text;
 }
 

@@ -23,6 +23,10 @@ struct FnoArguments {
     std::string productName = "Example Studio 2024";
 };
 
+// An FNO activation address whose payload is `bytes` bytes long, or one more (at
+// least 200), nearly all of them request code. The empty text when the library builds none.
+std::string FnoAddressOfPayload(std::size_t bytes);
+
 // The pieces of a request address (support/AddressParts.h), all empty when it is
 // no request address.
 AddressParts SplitRequestAddress(const std::string& address);

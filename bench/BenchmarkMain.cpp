@@ -1,4 +1,4 @@
-// Checks that the OpenSSL counterparts do the library's work, records which CPU
+// Checks that the OpenSSL and zlib counterparts do the library's work, records which CPU
 // features OpenSSL uses (OPENSSL_ia32cap masks some) and which paths the library
 // runs (DIVOVIVAZEZO_CPU=generic asks for the portable code), then runs the
 // benchmarks.
@@ -7,13 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "BenchmarkData.h"
+#include "OpenSslFnoOpening.h"
 #include "OpenSslRequest.h"
 #include "QRCodeHelper.h"
 #include "crypto/CryptoPaths.h"
 #include "crypto/Sha256.h"
+#include "divovivazezo.h"
 
 using divovivazezo::crypto::Sha256Base64Url;
 
@@ -42,13 +45,29 @@ bool CounterpartsAgree() {
            Sha256Base64Url("QwEr") == OpenSslDigestText("QwEr");
 }
 
+// dvz_open and the OpenSSL and zlib composition read the same fields.
+bool FnoOpeningsAgree() {
+    const std::string address = FnoAddressOfPayload(1 << 10);
+    const std::optional<OpenSslFnoFields> theirs = OpenSslOpenFnoAddress(address);
+    dvz_request* request = nullptr;
+    const bool agree = theirs && dvz_open(address.c_str(), &request) == DVZ_OK &&
+                       theirs->requestCode == dvz_request_field(request, DVZ_FIELD_REQUEST_CODE) &&
+                       theirs->licenseCode == dvz_request_field(request, DVZ_FIELD_LICENSE_CODE) &&
+                       theirs->identifyCode == dvz_request_field(request, DVZ_FIELD_IDENTIFY_CODE) &&
+                       theirs->machineId == dvz_request_field(request, DVZ_FIELD_MACHINE_ID) &&
+                       theirs->productName == dvz_request_field(request, DVZ_FIELD_PRODUCT_NAME);
+    dvz_request_free(request);
+    return agree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!CounterpartsAgree()) {
-        std::fprintf(stderr, "divovivazezo_bench: the OpenSSL counterparts disagree with the library\n");
+    if (!CounterpartsAgree() || !FnoOpeningsAgree()) {
+        std::fprintf(stderr,
+                     "divovivazezo_bench: the OpenSSL and zlib counterparts disagree with the library\n");
         return 1;
     }
     benchmark::AddCustomContext("openssl_version", OpenSSL_version(OPENSSL_VERSION));
@@ -56,7 +75,8 @@ int main(int argc, char** argv) {
     const divovivazezo::crypto::CryptoPaths paths = divovivazezo::crypto::ChosenCryptoPaths();
     benchmark::AddCustomContext("divovivazezo_paths", std::string("aes=") +
                                                           (paths.aesNi ? "aesni" : "portable") +
-                                                          " sha256=" + (paths.shaNi ? "shani" : "portable"));
+                                                          " sha256=" + (paths.shaNi ? "shani" : "portable") +
+                                                          " crc32=" + (paths.pclmul ? "pclmul" : "portable"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,11 +1,14 @@
-// dvz_open, the strict reader: a typical FNO address, and payloads whose values are
-// full of the layout's separators, on which the work must still grow with the
-// length alone (the reader tries every way to cut such a payload).
+// dvz_open, the strict reader: FNO addresses beside the same opening done with
+// OpenSSL and zlib, and payloads whose values are full of the layout's separators,
+// on which the work must still grow with the length alone (the reader tries every
+// way to cut such a payload).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 
+#include "BenchmarkData.h"
+#include "OpenSslFnoOpening.h"
 #include "divovivazezo.h"
 #include "shortcode/RequestAddress.h"
 
@@ -31,6 +34,24 @@ void StrictOpeningFno(benchmark::State& state) {
     OpenRepeatedly(state, text, DVZ_OK);
 }
 
+// Payloads of 1 KiB, 16 KiB and 1 MiB; SetBytesProcessed counts payload bytes.
+void FnoAddressOpeningOurs(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    OpenRepeatedly(state, FnoAddressOfPayload(bytes), DVZ_OK);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void FnoAddressOpeningOpenSsl(benchmark::State& state) {
+    const auto bytes = static_cast<std::size_t>(state.range(0));
+    const std::string address = FnoAddressOfPayload(bytes);
+    for (auto _ : state) {
+        auto fields = OpenSslOpenFnoAddress(address);
+        if (!fields) state.SkipWithError("does not open");
+        benchmark::DoNotOptimize(fields);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 // Request data of a FNO payload of about `bytes` bytes whose request code is made of
 // licence and identify separators (with digits that do not fit).
 std::string SeparatorsData(std::size_t bytes) {
@@ -49,7 +70,13 @@ void StrictOpeningSeparators(benchmark::State& state) {
 
 }  // namespace
 
-// Ours only: OpenSSL has no such reader to compare with.
+BENCHMARK(FnoAddressOpeningOurs)->Name("fno_address_opening/ours")->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 20);
+BENCHMARK(FnoAddressOpeningOpenSsl)
+    ->Name("fno_address_opening/openssl")
+    ->Arg(1 << 10)
+    ->Arg(1 << 14)
+    ->Arg(1 << 20);
+// Ours only: the composition above reads well-formed payloads alone.
 BENCHMARK(StrictOpeningFno)->Name("strict_fno_opening/ours");
 BENCHMARK(StrictOpeningSeparators)
     ->Name("strict_opening_of_separators/ours")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bindings' leak check, not part of the test run: 100 000 calls through the
-# Python binding and through the .NET one (Mono), each against the library of a
-# build tree, failing when the resident size grows with the calls. Each run is
+# Python binding, the .NET one (Mono) and the Node.js one, each against the library
+# of a build tree, failing when the resident size grows with the calls. Each run is
 # repeated as a control that leaks one buffer per round, which must fail: it shows
 # that the measure sees a leak.
 # Usage: bindings/leak-check.sh [BUILD-DIR] [CALLS]; default build/gcc, 100000.
@@ -20,6 +20,11 @@ fi
 mono "$build/bindings/dotnet/ShortCodeTests.exe" "$library" --leak-check "$calls"
 if mono "$build/bindings/dotnet/ShortCodeTests.exe" "$library" --leak-check "$calls" --control; then
   echo "leak-check.sh: the .NET control leaked and was not noticed: the measure is blind" >&2
+  exit 1
+fi
+DIVOVIVAZEZO_LIBRARY=$library node --expose-gc "$root/bindings/node/leak-check.js" "$calls"
+if DIVOVIVAZEZO_LIBRARY=$library node --expose-gc "$root/bindings/node/leak-check.js" "$calls" --control; then
+  echo "leak-check.sh: the Node.js control leaked and was not noticed: the measure is blind" >&2
   exit 1
 fi
 echo "leak-check.sh: no growth"

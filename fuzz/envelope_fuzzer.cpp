@@ -10,14 +10,15 @@
 #include <string>
 
 #include "QRCodeHelper.h"
+#include "compat/LenientEnvelope.h"
 #include "crypto/Base64Url.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 #include "support/StandardOutput.h"
 
+using divovivazezo::compat::DecryptionAES;
 using divovivazezo::crypto::Base64UrlDecode;
 using divovivazezo::crypto::Base64UrlEncode;
-using divovivazezo::request::DecryptionAES;
 using divovivazezo::request::EncryptionAES;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;

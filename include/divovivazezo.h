@@ -6,7 +6,16 @@
  * dvz_request_free), so a client may use another C runtime than the library's.
  *
  * Texts are NUL-terminated byte strings, passed and returned as they are (no
- * character set conversion). Every function may be called from any thread. */
+ * character set conversion). Every function may be called from any thread.
+ *
+ * The builders keep no state of their own, but they use the process's C
+ * generator: each address that a builder makes (dvz_bitanswer_address,
+ * dvz_fno_address, and QRCodeHelper's members) draws its four seed letters by
+ * calling srand() with the calendar time in seconds and then rand() eight
+ * times. A client that draws from rand() itself sees its sequence restarted
+ * after every address; a builder that refuses its values calls neither. Two
+ * addresses made within the same second, with no other draws between, have the
+ * same seed. */
 #ifndef DIVOVIVAZEZO_H
 #define DIVOVIVAZEZO_H
 
@@ -37,9 +46,9 @@ extern "C" {
 
 typedef enum dvz_status {
     DVZ_OK = 0,
-    DVZ_E_ARGUMENT = 1, /* a null pointer, or a kind other than DVZ_ACTIVATION / DVZ_RETURN */
-    DVZ_E_EMPTY = 2,    /* a value that must not be empty is empty */
-    DVZ_E_NO_MEMORY = 3,
+    DVZ_E_ARGUMENT = 1,      /* a null pointer, or a kind other than DVZ_ACTIVATION / DVZ_RETURN */
+    DVZ_E_EMPTY = 2,         /* a value that must not be empty is empty */
+    DVZ_E_NO_MEMORY = 3,     /* memory ran out, or a payload is longer than an envelope carries */
     DVZ_E_NOT_REQUEST = 4,   /* no request data: no request= value, seed not 4 letters, a character
                                 outside base64url, a body that is not whole cipher blocks */
     DVZ_E_DOES_NOT_OPEN = 5, /* the body does not decipher to a valid PKCS#7 padding */
@@ -81,20 +90,43 @@ DIVOVIVAZEZO_API dvz_status dvz_fno_address(const char* request_code, const char
  * Writes nothing to any stream. */
 DIVOVIVAZEZO_API dvz_status dvz_open(const char* address_or_request_data, dvz_request** request);
 
-DIVOVIVAZEZO_API int dvz_request_backend(const dvz_request* r); /* DVZ_BITANSWER or DVZ_FNO */
-DIVOVIVAZEZO_API int dvz_request_kind(const dvz_request* r);    /* -1 for bare request data without a path */
+/* DVZ_BITANSWER or DVZ_FNO; 0 for NULL. */
+DIVOVIVAZEZO_API int dvz_request_backend(const dvz_request* r);
+/* DVZ_ACTIVATION or DVZ_RETURN as the path names it; -1 for bare request data
+ * without a path, and for NULL. */
+DIVOVIVAZEZO_API int dvz_request_kind(const dvz_request* r);
 DIVOVIVAZEZO_API const char* dvz_request_seed(const dvz_request* r);
 DIVOVIVAZEZO_API const char* dvz_request_payload(const dvz_request* r);
-/* NULL when the field is not in this request's layout. */
+/* NULL when the field is not in this request's layout, and for a value that is
+ * no dvz_field. */
 DIVOVIVAZEZO_API const char* dvz_request_field(const dvz_request* r, dvz_field f);
 DIVOVIVAZEZO_API void dvz_request_free(dvz_request* r); /* NULL is fine */
 
-/* Releases every char* the library returns; NULL is fine. */
+/* Releases every char* the library returns, the buffer of DecryptionAES_Export
+ * included (free() from the library's own C runtime releases that one too);
+ * NULL is fine. */
 DIVOVIVAZEZO_API void dvz_free(void* p);
 
-DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s); /* a short English sentence, never NULL */
-DIVOVIVAZEZO_API const char* dvz_version(void);             /* the project version, e.g. "1.1.0" */
-DIVOVIVAZEZO_API const char* dvz_service_address(void);     /* the base address compiled in */
+/* Static texts, valid as long as the library is loaded: never release them. */
+
+/* A short English sentence, never NULL: "unknown status" for a value that is no
+ * dvz_status. */
+DIVOVIVAZEZO_API const char* dvz_status_text(dvz_status s);
+DIVOVIVAZEZO_API const char* dvz_version(void);         /* the project version, e.g. "1.2.0" */
+DIVOVIVAZEZO_API const char* dvz_service_address(void); /* the base address compiled in */
+/* The path of a back end's (DVZ_BITANSWER, DVZ_FNO) requests of a kind
+ * (DVZ_ACTIVATION, DVZ_RETURN), e.g. "/Activation/FnoActive", which the
+ * builders follow with "?request=" and the request data; NULL for any other
+ * back end or kind. */
+DIVOVIVAZEZO_API const char* dvz_request_path(int backend, int kind);
+
+/* Opens an envelope body (the request data less its 4-letter seed) sealed under
+ * seed, leniently: the specified function that QRCodeHelper.h declares too (see
+ * there). Returns the payload in a buffer of at least 2048 bytes, which the
+ * caller releases with dvz_free; NULL when an argument is NULL or memory runs
+ * out. A damaged padding gives the empty text and writes a message to standard
+ * output; dvz_open checks strictly and writes nothing. */
+DIVOVIVAZEZO_API char* DecryptionAES_Export(const char* seed, const char* cipherText);
 
 #ifdef __cplusplus
 }

@@ -1,13 +1,27 @@
-// DIvOvivaZezo for C++ clients of any compiler: std::string, enum classes and an
-// exception over the C interface of divovivazezo.h. Header only, so it is compiled
-// by the client's own compiler against the client's own standard library; only C
-// types cross into the library, which may have been built by another compiler.
+// DIvOvivaZezo for C++17 clients of any compiler: std::string, enum classes and
+// an exception (or, with TryOpen, a status) over the C interface of
+// divovivazezo.h. Header only, so it is compiled by the client's own compiler
+// against the client's own standard library; only C types cross into the library,
+// which may have been built by another compiler.
 #ifndef DIVOVIVAZEZO_HPP
 #define DIVOVIVAZEZO_HPP
 
+// MSVC reports __cplusplus as 199711L unless built with /Zc:__cplusplus.
+#if defined(_MSVC_LANG)
+#if _MSVC_LANG < 201703L
+#error "divovivazezo.hpp needs C++17 or later (/std:c++17)"
+#endif
+#elif !defined(__cplusplus) || __cplusplus < 201703L
+#error "divovivazezo.hpp needs C++17 or later (-std=c++17)"
+#endif
+
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "divovivazezo.h"
 
@@ -26,6 +40,12 @@ private:
     dvz_status status_;
 };
 
+// A value of an opened request's payload, under the key that names it there.
+struct RequestField {
+    std::string_view key;  // "requestInfo", "requestCode", "licenseCode", "identifyCode", ...
+    std::string_view value;
+};
+
 // An opened request: the fields of the other back end's layout are empty optionals.
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;
@@ -38,6 +58,40 @@ struct OpenedRequest {
     std::optional<std::string> machineId;
     std::optional<std::string> productName;
     std::optional<std::string> identifyCode;  // both
+
+    // The fields that the layout holds, in the order in which the payload holds
+    // them: requestInfo, identifyCode (Bitanswer); requestCode, licenseCode,
+    // identifyCode, machineId, productName (FNO). The views point into this object.
+    std::vector<RequestField> Fields() const {
+        using Member = std::optional<std::string> OpenedRequest::*;
+        static constexpr std::pair<const char*, Member> kInPayloadOrder[] = {
+            {"requestInfo", &OpenedRequest::requestText}, {"requestCode", &OpenedRequest::requestCode},
+            {"licenseCode", &OpenedRequest::licenseCode}, {"identifyCode", &OpenedRequest::identifyCode},
+            {"machineId", &OpenedRequest::machineId},     {"productName", &OpenedRequest::productName},
+        };
+        std::vector<RequestField> fields;
+        for (const auto& [key, member] : kInPayloadOrder) {
+            if (const std::optional<std::string>& value = this->*member) fields.push_back({key, *value});
+        }
+        return fields;
+    }
+};
+
+// What TryOpen gives: the status of dvz_open, and the request exactly when that
+// status is DVZ_OK.
+class OpenResult {
+public:
+    explicit OpenResult(dvz_status status) noexcept : status_(status) {}
+    explicit OpenResult(OpenedRequest request) noexcept : status_(DVZ_OK), request_(std::move(request)) {}
+
+    dvz_status Status() const noexcept { return status_; }
+    explicit operator bool() const noexcept { return request_.has_value(); }
+    const std::optional<OpenedRequest>& Request() const noexcept { return request_; }
+    std::optional<OpenedRequest>& Request() noexcept { return request_; }
+
+private:
+    dvz_status status_;
+    std::optional<OpenedRequest> request_;
 };
 
 namespace detail {
@@ -66,6 +120,22 @@ inline std::optional<std::string> Field(const dvz_request* request, dvz_field fi
     return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
+inline OpenedRequest Read(const dvz_request* request) {
+    OpenedRequest opened;
+    opened.backend = static_cast<Backend>(dvz_request_backend(request));
+    const int kind = dvz_request_kind(request);
+    if (kind == DVZ_ACTIVATION || kind == DVZ_RETURN) opened.kind = static_cast<Kind>(kind);
+    opened.seed = dvz_request_seed(request);
+    opened.payload = dvz_request_payload(request);
+    opened.requestText = Field(request, DVZ_FIELD_REQUEST_TEXT);
+    opened.requestCode = Field(request, DVZ_FIELD_REQUEST_CODE);
+    opened.licenseCode = Field(request, DVZ_FIELD_LICENSE_CODE);
+    opened.machineId = Field(request, DVZ_FIELD_MACHINE_ID);
+    opened.productName = Field(request, DVZ_FIELD_PRODUCT_NAME);
+    opened.identifyCode = Field(request, DVZ_FIELD_IDENTIFY_CODE);
+    return opened;
+}
+
 }  // namespace detail
 
 // The address of a Bitanswer request. Throws Error (DVZ_E_EMPTY for an empty text,
@@ -87,28 +157,38 @@ inline std::string FnoAddress(const std::string& requestCode, const std::string&
     return detail::TakeText(address);
 }
 
-// Opens a request address or bare request data strictly (see dvz_open). Throws Error.
-inline OpenedRequest Open(const std::string& addressOrRequestData) {
+// Opens a request address or bare request data strictly (see dvz_open) and throws
+// nothing: a refusal is the status alone (DVZ_E_ARGUMENT for a text holding a NUL
+// byte, DVZ_E_NO_MEMORY when memory runs out here or in the library).
+inline OpenResult TryOpen(const std::string& addressOrRequestData) noexcept {
+    if (addressOrRequestData.find('\0') != std::string::npos) return OpenResult(DVZ_E_ARGUMENT);
     dvz_request* request = nullptr;
-    detail::Check(dvz_open(detail::CText(addressOrRequestData), &request));
+    const dvz_status status = dvz_open(addressOrRequestData.c_str(), &request);
+    if (status != DVZ_OK) return OpenResult(status);
     struct Release {
         dvz_request* request;
         ~Release() { dvz_request_free(request); }
     } release{request};
+    try {
+        return OpenResult(detail::Read(request));
+    } catch (const std::exception&) {
+        return OpenResult(DVZ_E_NO_MEMORY);
+    }
+}
 
-    OpenedRequest opened;
-    opened.backend = static_cast<Backend>(dvz_request_backend(request));
-    const int kind = dvz_request_kind(request);
-    if (kind == DVZ_ACTIVATION || kind == DVZ_RETURN) opened.kind = static_cast<Kind>(kind);
-    opened.seed = dvz_request_seed(request);
-    opened.payload = dvz_request_payload(request);
-    opened.requestText = detail::Field(request, DVZ_FIELD_REQUEST_TEXT);
-    opened.requestCode = detail::Field(request, DVZ_FIELD_REQUEST_CODE);
-    opened.licenseCode = detail::Field(request, DVZ_FIELD_LICENSE_CODE);
-    opened.machineId = detail::Field(request, DVZ_FIELD_MACHINE_ID);
-    opened.productName = detail::Field(request, DVZ_FIELD_PRODUCT_NAME);
-    opened.identifyCode = detail::Field(request, DVZ_FIELD_IDENTIFY_CODE);
-    return opened;
+// The same, throwing Error for a refusal.
+inline OpenedRequest Open(const std::string& addressOrRequestData) {
+    OpenResult opened = TryOpen(addressOrRequestData);
+    if (!opened) throw Error(opened.Status());
+    return std::move(*opened.Request());
+}
+
+// The path of a back end's requests of a kind ("/Activation/FnoActive"), which
+// the builders follow with "?request=" and the request data; empty for a value
+// that the library does not define.
+inline std::string_view RequestPath(Backend backend, Kind kind) noexcept {
+    const char* path = dvz_request_path(static_cast<int>(backend), static_cast<int>(kind));
+    return path == nullptr ? std::string_view() : std::string_view(path);
 }
 
 inline std::string Version() { return dvz_version(); }

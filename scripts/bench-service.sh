@@ -20,10 +20,12 @@ ROUNDS=${BENCH_ROUNDS:-5}
 WRK_THREADS=${BENCH_WRK_THREADS:-4}
 NGINX=$(command -v nginx || echo /usr/sbin/nginx)
 for program in wrk "$NGINX" python3; do
-  command -v "$program" >/dev/null || { echo "bench-service.sh: $program is missing" >&2; exit 1; }
+  command -v "$program" >/dev/null ||
+    { echo "bench-service.sh: $program is missing (bash scripts/install-deps.sh test)" >&2; exit 1; }
 done
 
-(cd "$ROOT" && cmake --preset release && cmake --build --preset release) >/dev/null
+# The service is asked for: a tree configured before Boost was installed keeps it off otherwise.
+(cd "$ROOT" && cmake --preset release -DDIVOVIVAZEZO_BUILD_SERVICE=ON && cmake --build --preset release) >/dev/null
 SERVICE=$ROOT/build/release/service/shortcode-service
 TOOL=$ROOT/build/release/tools/shortcode
 

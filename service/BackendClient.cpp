@@ -97,11 +97,16 @@ private:
         const auto& answer = parser_.get();
         const unsigned status = answer.result_int();
         BackendReply reply;
+        reply.result = ForwardResult::Refused;
         if (status < 200 || status > 299) {
             reply.failure = "status " + std::to_string(status);
         } else {
             reply.responseCode = ResponseCodeOf(answer.body());
-            if (!reply.responseCode) reply.failure = "no responseCode in the answer";
+            if (reply.responseCode) {
+                reply.result = ForwardResult::Answered;
+            } else {
+                reply.failure = "no responseCode in the answer";
+            }
         }
         Finish(std::move(reply));
     }
@@ -109,6 +114,7 @@ private:
     void Fail(const std::string& what, beast::error_code ec) {
         BackendReply reply;
         reply.failure = timedOut_ ? "timed out" : what + ": " + ec.message();
+        reply.result = timedOut_ ? ForwardResult::Timeout : ForwardResult::Error;
         Finish(std::move(reply));
     }
 

@@ -208,7 +208,10 @@ private:
         if (!routed->forward) return Respond(std::move(routed->answer));
 
         const std::string json = ForwardBody(*routed->forward);
-        state_.client->Post(context_, json, [self = shared_from_this(), routed](BackendReply reply) {
+        const Clock::time_point sent = Clock::now();
+        state_.client->Post(context_, json, [self = shared_from_this(), routed, sent](BackendReply reply) {
+            self->state_.metrics.RecordForward(reply.result,
+                                               std::chrono::duration<double>(Clock::now() - sent).count());
             net::post(self->stream_.get_executor(), [self, routed, reply = std::move(reply)] {
                 try {
                     self->Respond(Router::Forwarded(*routed, reply));
@@ -415,7 +418,7 @@ std::string Url(const tcp::endpoint& endpoint) {
 
 }  // namespace
 
-int RunHttpServer(const ServiceOptions& options) {
+int RunHttpServer(const ServiceOptions& options, const ServerEvents& events) {
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     // One context per thread, each with its own event loop, as nginx has one per
@@ -438,6 +441,7 @@ int RunHttpServer(const ServiceOptions& options) {
         beast::error_code ignored;
         signals.clear(ignored);
         WriteLogLine("shortcode-service: stopping: answering the requests in progress");
+        if (events.stopping) events.stopping();
         listener->Stop();
         StopSessions(state);
         busy.clear();  // each context now runs until its last connection is done
@@ -445,6 +449,7 @@ int RunHttpServer(const ServiceOptions& options) {
 
     listener->Accept();
     WriteLogLine("listening on " + Url(endpoint));
+    if (events.listening) events.listening(Url(endpoint));
 
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);

@@ -3,14 +3,24 @@
 #ifndef SHORTCODE_SERVICE_HTTPSERVER_H
 #define SHORTCODE_SERVICE_HTTPSERVER_H
 
+#include <functional>
+#include <string>
+
 #include "ServiceOptions.h"
 
 namespace divovivazezo::service {
 
+// What the caller hears of the server's life (main tells systemd), on the
+// thread that called RunHttpServer.
+struct ServerEvents {
+    std::function<void(const std::string& url)> listening;  // once connections are accepted
+    std::function<void()> stopping;                         // once it has begun to stop
+};
+
 // Listens where the options say, prints "listening on http://HOST:PORT" to
 // standard error, and answers until SIGINT or SIGTERM has stopped it gracefully:
 // then it returns 0. Throws std::runtime_error when it cannot listen.
-int RunHttpServer(const ServiceOptions& options);
+int RunHttpServer(const ServiceOptions& options, const ServerEvents& events = {});
 
 }  // namespace divovivazezo::service
 

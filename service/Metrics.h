@@ -1,42 +1,59 @@
-// Counters for Prometheus: requests by route, kind and status, a latency
-// histogram by route, and the open connections.
+// Counters for Prometheus: the build, requests by route, kind and status, a
+// latency histogram by route, the forwards to the back end by result with their
+// latency, and the open connections.
+//
+// Each thread counts into a shard of its own, and a scrape sums the shards: a
+// request never waits for one on another thread, so the cost of counting stays
+// the same however many threads serve.
 #ifndef SHORTCODE_SERVICE_METRICS_H
 #define SHORTCODE_SERVICE_METRICS_H
 
-#include <array>
-#include <atomic>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <tuple>
+#include <string_view>
+#include <vector>
 
 namespace divovivazezo::service {
 
+// How one forward to the back end ended.
+enum class ForwardResult {
+    Answered,    // a 2xx answer with a responseCode
+    Refused,     // a whole answer, but not that: another status, or no responseCode
+    Timeout,     // no whole answer within the forward timeout
+    Error,       // the back end could not be resolved, reached or read
+    ClientGone,  // the client closed its connection before it could get the answer
+};
+
+// The result's label value: "answered", "refused", "timeout", "error", "client_gone".
+const char* ForwardResultWord(ForwardResult result);
+
 class Metrics {
 public:
+    Metrics();
+    ~Metrics();
+    Metrics(const Metrics&) = delete;
+    Metrics& operator=(const Metrics&) = delete;
+
     // route: a fixed label ("/Activation/FnoActive", "/healthz", "other"...), never
     // the path a client sent, so that the number of series stays bounded.
-    void Record(const std::string& route, const char* kind, unsigned status, double seconds);
-    void ConnectionOpened() { connections_.fetch_add(1, std::memory_order_relaxed); }
-    void ConnectionClosed() { connections_.fetch_sub(1, std::memory_order_relaxed); }
+    void Record(std::string_view route, const char* kind, unsigned status, double seconds);
+    // seconds: from sending the request to the back end until its answer or failure.
+    void RecordForward(ForwardResult result, double seconds);
+    void ConnectionOpened();
+    void ConnectionClosed();
 
     // The text exposition format, version 0.0.4.
     std::string Text() const;
 
 private:
-    static constexpr std::array<double, 14> kBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
-                                                        0.1,    0.25,  0.5,    1,     2.5,  5,     10};
-    struct Histogram {
-        std::array<std::uint64_t, kBuckets.size()> buckets{};  // not cumulative; summed when written
-        double sum = 0;
-        std::uint64_t count = 0;
-    };
+    struct Shard;
+    Shard& Local();
 
-    mutable std::mutex mutex_;
-    std::map<std::tuple<std::string, std::string, unsigned>, std::uint64_t> requests_;
-    std::map<std::string, Histogram> latency_;
-    std::atomic<long> connections_{0};
+    const std::uint64_t id_;       // tells a thread's cached shard of this object from one of an earlier one
+    mutable std::mutex registry_;  // guards shards_ (not their counts); taken once per thread and per scrape
+    std::vector<std::unique_ptr<Shard>> shards_;
 };
 
 }  // namespace divovivazezo::service

@@ -32,6 +32,7 @@ struct Answer {
 struct BackendReply {
     std::optional<std::string> responseCode;  // set: a 2xx answer with a responseCode
     std::string failure;                      // otherwise what went wrong, for the log only
+    ForwardResult result = ForwardResult::Error;
 };
 
 struct Routed {

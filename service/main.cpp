@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "HttpServer.h"
+#include "Readiness.h"
 #include "ServiceOptions.h"
 #include "divovivazezo.h"
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         RaiseDescriptorLimit();
-        return RunHttpServer(options);
+        return RunHttpServer(options, {NotifyReady, NotifyStopping});
     } catch (const UsageError& error) {
         std::cerr << "shortcode-service: " << error.what() << " (see shortcode-service --help)\n";
         return 2;

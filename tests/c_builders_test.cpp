@@ -118,6 +118,65 @@ TEST(CBuilders, RefuseWithAStatusAndSetTheAddressToNull) {
     EXPECT_EQ(dvz_fno_address("r", "l", "m", "p", 0, nullptr), DVZ_E_ARGUMENT);
 }
 
+extern "C" const char* StatusTextOfRawValue(int status);
+extern "C" const char* FieldOfRawValue(const dvz_request* request, int field);
+
+// A value outside the range of the enum's values is undefined behaviour in C++
+// once it is loaded as the enum (UBSan reports 16 for dvz_status and 8 for
+// dvz_field): the library must check the number itself.
+TEST(CInterface, ValuesThatAreNoEnumeratorGetADefinedAnswer) {
+    for (const int status : {10, 15, 16, 255, -1, INT_MAX, INT_MIN}) {
+        EXPECT_STREQ(StatusTextOfRawValue(status), "unknown status") << status;
+    }
+    EXPECT_STREQ(StatusTextOfRawValue(DVZ_E_AMBIGUOUS), dvz_status_text(DVZ_E_AMBIGUOUS));
+
+    const BuiltAddress built = BuildBitanswer("r", DVZ_RETURN);
+    const OpenResult opened = Open(built.address);
+    ASSERT_EQ(opened.status, DVZ_OK);
+    for (const int field : {6, 7, 8, 64, -1, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(FieldOfRawValue(opened.request.get(), field), nullptr) << field;
+    }
+    EXPECT_STREQ(FieldOfRawValue(opened.request.get(), DVZ_FIELD_REQUEST_TEXT), "r");
+    EXPECT_EQ(FieldOfRawValue(nullptr, 8), nullptr);
+}
+
+TEST(CInterface, RequestPathsOfTheFourKindsOfRequest) {
+    const struct {
+        int backend;
+        int kind;
+        const char* path;
+    } rows[] = {
+        {DVZ_BITANSWER, DVZ_ACTIVATION, "/Activation/linuxActive"},
+        {DVZ_BITANSWER, DVZ_RETURN, "/Activation/linuxReturn"},
+        {DVZ_FNO, DVZ_ACTIVATION, "/Activation/FnoActive"},
+        {DVZ_FNO, DVZ_RETURN, "/Activation/FnoReturn"},
+        {0, DVZ_ACTIVATION, nullptr},
+        {3, DVZ_RETURN, nullptr},
+        {-1, DVZ_ACTIVATION, nullptr},
+        {DVZ_FNO, 2, nullptr},
+        {DVZ_BITANSWER, -1, nullptr},
+        {INT_MIN, INT_MAX, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.backend) + "/" + std::to_string(row.kind));
+        const char* path = dvz_request_path(row.backend, row.kind);
+        if (row.path == nullptr) {
+            EXPECT_EQ(path, nullptr);
+            continue;
+        }
+        EXPECT_STREQ(path, row.path);
+        // The builders write the same path, and the reader knows it.
+        const BuiltAddress built =
+            row.backend == DVZ_FNO ? BuildFno("r", "l", "m", "p", row.kind) : BuildBitanswer("r", row.kind);
+        ASSERT_EQ(built.status, DVZ_OK);
+        EXPECT_EQ(built.address.rfind(kServiceUrl + path + "?request=", 0), 0u) << built.address;
+        const OpenResult opened = Open(built.address);
+        ASSERT_EQ(opened.status, DVZ_OK);
+        EXPECT_EQ(dvz_request_backend(opened.request.get()), row.backend);
+        EXPECT_EQ(dvz_request_kind(opened.request.get()), row.kind);
+    }
+}
+
 TEST(CInterface, StatusTextsVersionAndServiceAddress) {
     for (int s = DVZ_OK; s <= DVZ_E_AMBIGUOUS + 1; ++s) {
         const char* text = dvz_status_text(static_cast<dvz_status>(s));

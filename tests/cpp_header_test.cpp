@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "divovivazezo.hpp"
 
@@ -63,6 +65,63 @@ TEST(CppHeader, EachFailureFamilyThrowsItsStatus) {
     // One zero block under this seed deciphers to a last byte of 249: never a padding. (A real
     // body under a wrong seed would do so only most of the time.)
     EXPECT_EQ(status([] { divovivazezo::Open("ZZZZ" + std::string(22, 'A') + "=="); }), DVZ_E_DOES_NOT_OPEN);
+}
+
+TEST(CppHeader, TryOpenGivesTheStatusWithoutThrowing) {
+    const std::string fno = divovivazezo::FnoAddress("RC", "LC", "m", "p", Kind::Return);
+    const std::string data = fno.substr(fno.find("request=") + 8);
+    const struct {
+        std::string text;
+        dvz_status status;
+    } rows[] = {
+        {fno, DVZ_OK},
+        {"https://h.test/Activation/FnoActive", DVZ_E_NOT_REQUEST},
+        {"https://h.test/Activation/linuxReturn?request=" + data, DVZ_E_PATH},
+        {"ZZZZ" + std::string(22, 'A') + "==", DVZ_E_DOES_NOT_OPEN},
+        {std::string("a\0b", 3), DVZ_E_ARGUMENT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const divovivazezo::OpenResult opened = divovivazezo::TryOpen(row.text);
+        EXPECT_EQ(opened.Status(), row.status);
+        EXPECT_EQ(static_cast<bool>(opened), row.status == DVZ_OK);
+        EXPECT_EQ(opened.Request().has_value(), row.status == DVZ_OK);
+    }
+    const divovivazezo::OpenResult opened = divovivazezo::TryOpen(data);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened.Request()->requestCode, "RC");
+    EXPECT_FALSE(opened.Request()->kind.has_value());
+}
+
+TEST(CppHeader, FieldsComeInPayloadOrderUnderThePayloadsKeys) {
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const auto fields = [](const divovivazezo::OpenedRequest& request) {
+        Fields named;
+        for (const divovivazezo::RequestField& field : request.Fields()) {
+            named.emplace_back(std::string(field.key), std::string(field.value));
+        }
+        return named;
+    };
+    const divovivazezo::OpenedRequest bitanswer =
+        divovivazezo::Open(divovivazezo::BitanswerAddress("REQ-1", Kind::Activation));
+    EXPECT_EQ(fields(bitanswer),
+              (Fields{{"requestInfo", "REQ-1"}, {"identifyCode", *bitanswer.identifyCode}}));
+    const divovivazezo::OpenedRequest fno =
+        divovivazezo::Open(divovivazezo::FnoAddress("RC", "", "m", "p", Kind::Return));
+    EXPECT_EQ(fields(fno), (Fields{{"requestCode", "RC"},
+                                   {"licenseCode", ""},
+                                   {"identifyCode", *fno.identifyCode},
+                                   {"machineId", "m"},
+                                   {"productName", "p"}}));
+}
+
+TEST(CppHeader, RequestPathsAreTheLibrarys) {
+    EXPECT_EQ(divovivazezo::RequestPath(Backend::Bitanswer, Kind::Activation), "/Activation/linuxActive");
+    EXPECT_EQ(divovivazezo::RequestPath(Backend::Bitanswer, Kind::Return), "/Activation/linuxReturn");
+    EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, Kind::Activation), "/Activation/FnoActive");
+    EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, Kind::Return), "/Activation/FnoReturn");
+    EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, static_cast<Kind>(2)), "");
+    EXPECT_EQ(divovivazezo::RequestPath(static_cast<Backend>(0), Kind::Return), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "crypto/AesEncrypt.h"
+#include "crypto/Crc32.h"
 #include "crypto/CryptoPaths.h"
 #include "crypto/Sha256.h"
 #include "support/ProcessorOracle.h"
@@ -190,6 +191,22 @@ TEST(CryptoPaths, Sha256HardwareAndPortableGiveTheSameDigest) {
         }
         EXPECT_EQ(digests[0], digests[1]) << length << " bytes";
         EXPECT_EQ(texts[0], texts[1]) << length << " bytes";
+    }
+}
+
+// Lengths around the folding's groups of 64 and 16 bytes and a few longer. Not
+// skipped without carry-less multiplication: the hardware choice must then run
+// the portable code (on an emulated processor without it, too).
+TEST(CryptoPaths, Crc32HardwareAndPortableGiveTheSameValue) {
+    std::mt19937 random(3141u);
+    const Bytes message = RandomBytes(random, 100000);
+    for (std::size_t length = 0; length <= message.size(); length = length < 200 ? length + 1 : length * 9) {
+        std::uint32_t crcs[2];
+        for (const bool portableOnly : {false, true}) {
+            const PathsChosen paths(portableOnly);
+            crcs[portableOnly] = Crc32(0, message.data(), length);
+        }
+        EXPECT_EQ(crcs[0], crcs[1]) << length << " bytes";
     }
 }
 

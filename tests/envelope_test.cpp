@@ -5,18 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "compat/LenientEnvelope.h"
 #include "crypto/AesEncrypt.h"
 #include "crypto/Base64Url.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 #include "support/RequestTestSupport.h"
 
+using divovivazezo::compat::DecryptionAES;
+using divovivazezo::compat::kDamagedPaddingMessage;
 using divovivazezo::crypto::AesEncrypt;
 using divovivazezo::crypto::Base64UrlDecode;
 using divovivazezo::crypto::Base64UrlEncode;
-using divovivazezo::request::DecryptionAES;
 using divovivazezo::request::EncryptionAES;
-using divovivazezo::request::kDamagedPaddingMessage;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
 

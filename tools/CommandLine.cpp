@@ -15,52 +15,48 @@ namespace {
 constexpr int kLargestModuleSize = 40;
 constexpr int kLargestMargin = 40;
 
-// The long names of every option that takes a value.
-const std::vector<std::string> kValueOptions = {"--png",          "--svg",        "--module-size",
-                                                "--margin",       "--ec",         "--request-code",
-                                                "--license-code", "--machine-id", "--product-name"};
-const std::vector<std::string> kFlagOptions = {"--return", "--qr", "--no-qr", "--help", "-h", "--version"};
+// What the options write into.
+struct Bound {
+    ToolOptions options;
+    bool qr = false;
+    bool noQr = false;
+};
 
-bool IsOptionName(const std::string& text) {
-    const std::string name = text.substr(0, text.find('='));
-    return std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end() ||
-           std::find(kFlagOptions.begin(), kFlagOptions.end(), name) != kFlagOptions.end();
-}
+// Where an option may stand: the build commands' options also before the command,
+// where the main command takes them.
+enum class Place { BuildCommands, Fno };
 
-// A whole number from `lowest` to `highest` in decimal digits, leading zeros allowed.
-// (A check leaves the value as given: Options() reads it with std::stoi, in decimal.)
-CLI::Validator WholeNumber(int lowest, int highest) {
+// One option of the commands: where it stands, and its declaration on a command,
+// bound to its field. Each is declared once per command that takes it.
+struct OptionRow {
+    Place place;
+    CLI::Option* (*declare)(CLI::App& command, Bound& bound);
+};
+
+// A whole number in decimal digits, leading zeros allowed, handed on without them:
+// the parser reads "010" as octal and "0x10" as hexadecimal. CLI::Range then
+// checks the value.
+CLI::Validator DecimalDigits(int lowest, int highest) {
     const std::string range = "from " + std::to_string(lowest) + " to " + std::to_string(highest);
     return CLI::Validator(
-        [lowest, highest, range](std::string& text) -> std::string {
+        [range](std::string& text) -> std::string {
             const bool digitsOnly =
                 !text.empty() &&
                 std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-            const std::size_t first = digitsOnly ? std::min(text.find_first_not_of('0'), text.size() - 1) : 0;
-            const std::string digits = digitsOnly ? text.substr(first) : std::string();
-            const int value = digitsOnly && digits.size() <= 3 ? std::stoi(digits) : -1;
-            if (value < lowest || value > highest)
-                return "needs a whole number " + range + ", not '" + text + "'";
+            if (!digitsOnly) return "needs a whole number " + range + ", not '" + text + "'";
+            text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
             return {};
         },
         "");
 }
 
-CLI::Validator ErrorCorrectionLevel() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            const std::string levels = "LMQH";
-            if (text.size() == 1) {
-                const char level = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-                if (levels.find(level) != std::string::npos) return {};
-            }
-            return "needs one of L, M, Q or H, not '" + text + "'";
-        },
-        "");
-}
+// The help says in words what a stock validator would add to it in its own.
+CLI::Validator WithoutHelpText(CLI::Validator validator) { return validator.description(""); }
 
-// The option parser takes the next argument as the value even when it is one
-// of the options, which would hide a forgotten value.
+// The parser takes the next argument as the value even when it is one of the
+// options, which would hide a forgotten value.
+bool IsOptionName(const std::string& text);
+
 CLI::Validator NotAnOption() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -83,121 +79,151 @@ CLI::Validator FileName() {
         "");
 }
 
-// Output options and --return may come before the command as well as after it,
-// so they are declared on the main command and on each command that takes them.
-// Each declaration is kept here by its long name; ToolOptions takes the one given.
-class Declarations {
-public:
-    void Add(const CLI::App& app, CLI::Option* option) {
-        option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        byName_[option->get_name()].push_back(option);
-        if (&app != main_) return;
-        onMain_.push_back(option);
+CLI::Option* WholeNumber(CLI::Option* option, int lowest, int highest) {
+    return option->type_name("N")
+        ->check(WithoutHelpText(CLI::Range(lowest, highest)))
+        ->transform(DecimalDigits(lowest, highest));
+}
+
+CLI::Option* ErrorCorrectionLevel(CLI::Option* option) {
+    std::map<std::string, ErrorCorrection> byLetter;
+    std::vector<std::string> letters;
+    for (const ErrorCorrection level : kErrorCorrectionLevels) {
+        letters.emplace_back(1, LevelLetter(level));
+        byLetter.emplace(letters.back(), level);
     }
+    // Transformations run last added first: the letter is checked, then turned into its level.
+    return option->type_name("L|M|Q|H")
+        ->transform(WithoutHelpText(CLI::Transformer(byLetter)))
+        ->transform(WithoutHelpText(CLI::IsMember(letters, CLI::ignore_case)));
+}
 
-    void SetMain(const CLI::App& main) { main_ = &main; }
+CLI::Option* Flag(CLI::App& command, const std::string& name, bool& value, const std::string& help,
+                  const std::string& group) {
+    return command.add_flag(name, value, help)->disable_flag_override()->group(group);
+}
 
-    // The declaration of `name` that was given, or none; throws when it is given more than once.
-    const CLI::Option* Given(const std::string& name) const {
-        const CLI::Option* given = nullptr;
-        std::size_t count = 0;
-        const auto found = byName_.find(name);
-        if (found == byName_.end()) return nullptr;
-        for (const CLI::Option* option : found->second) {
-            if (option->count() == 0) continue;
-            count += option->count();
-            given = option;
-        }
-        if (count > 1) throw UsageError(name + " is given more than once");
-        return given;
-    }
+CLI::Option* FnoValue(CLI::App& fno, const std::string& name, std::string& value, const std::string& help) {
+    return fno.add_option(name, value, help)
+        ->type_name("TEXT")
+        ->required()
+        ->check(NotAnOption())
+        ->group("FNO values (each required; an empty one is given as \"\")");
+}
 
-    std::optional<std::string> Value(const std::string& name) const {
-        const CLI::Option* given = Given(name);
-        if (given == nullptr) return std::nullopt;
-        return given->results().front();
-    }
+const std::string kRequestGroup = "Request options";
+const std::string kOutputGroup = "Output options";
 
-    // The options given before a command that does not take them.
-    void RefuseOnMain(const std::string& command) const {
-        for (const CLI::Option* option : onMain_) {
-            if (option->count() > 0) {
-                throw UsageError(option->get_name() + " belongs to bitanswer and fno, not to " + command);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::vector<CLI::Option*>> byName_;
-    std::vector<const CLI::Option*> onMain_;
-    const CLI::App* main_ = nullptr;
+// Every option of the commands, in the order of the help (--help and --version
+// are the parser's own).
+const OptionRow kOptionTable[] = {
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return Flag(command, "--return", bound.options.returnRequest,
+                     "a return request (default: an activation)", kRequestGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return Flag(command, "--qr", bound.qr,
+                     "draw the QR code in the terminal after the address (default: when standard output is a "
+                     "terminal); with NO_COLOR set or TERM=dumb the drawing has no colours and scans only as "
+                     "light text on a dark background",
+                     kOutputGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return Flag(command, "--no-qr", bound.noQr, "do not draw it (without an image, no QR code is made)",
+                     kOutputGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return command
+             .add_option(
+                 "--png", bound.options.output.pngPath,
+                 "write the QR code as a PNG image; '-' writes it to standard output, and the address "
+                 "to standard error")
+             ->type_name("FILE")
+             ->check(FileName())
+             ->group(kOutputGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return command
+             .add_option("--svg", bound.options.output.svgPath,
+                         "write the QR code as an SVG image; '-' as for --png")
+             ->type_name("FILE")
+             ->check(FileName())
+             ->group(kOutputGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return WholeNumber(command.add_option("--module-size", bound.options.output.moduleSize,
+                                               "pixels (PNG) or units (SVG) per module, 1 to " +
+                                                   std::to_string(kLargestModuleSize) + " (default 8)"),
+                            1, kLargestModuleSize)
+             ->group(kOutputGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return WholeNumber(command.add_option("--margin", bound.options.output.margin,
+                                               "quiet zone around the code in modules, 0 to " +
+                                                   std::to_string(kLargestMargin) + " (default 4)"),
+                            0, kLargestMargin)
+             ->group(kOutputGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
+         return ErrorCorrectionLevel(command.add_option("--ec", bound.options.output.errorCorrection,
+                                                        "error correction level (default M)"))
+             ->group(kOutputGroup);
+     }},
+    {Place::Fno,
+     [](CLI::App& fno, Bound& bound) {
+         return FnoValue(fno, "--request-code", bound.options.requestCode, "the request code (not empty)");
+     }},
+    {Place::Fno,
+     [](CLI::App& fno, Bound& bound) {
+         return FnoValue(fno, "--license-code", bound.options.licenseCode,
+                         "the licence code (empty only for a return)");
+     }},
+    {Place::Fno,
+     [](CLI::App& fno, Bound& bound) {
+         return FnoValue(fno, "--machine-id", bound.options.machineId, "the machine id");
+     }},
+    {Place::Fno,
+     [](CLI::App& fno, Bound& bound) {
+         return FnoValue(fno, "--product-name", bound.options.productName, "the product name");
+     }},
 };
 
-void DeclareRequestKind(CLI::App& app, Declarations& declared) {
-    declared.Add(app, app.add_flag("--return", "a return request (default: an activation)")
-                          ->disable_flag_override()
-                          ->group("Request options"));
-}
+// The names of the options of kOptionTable, by place, and whether each takes a value.
+struct OptionNames {
+    std::vector<std::string> all{"--help", "-h", "--version"};
+    std::vector<std::string> withValue;
+    std::vector<std::string> fnoValues;
 
-void DeclareOutputOptions(CLI::App& app, Declarations& declared) {
-    const std::string group = "Output options";
-    CLI::Option* qr = app.add_flag("--qr",
-                                   "draw the QR code in the terminal after the address (default: when "
-                                   "standard output is a terminal); with NO_COLOR set or TERM=dumb the "
-                                   "drawing has no colours and scans only as light text on a dark "
-                                   "background")
-                          ->disable_flag_override()
-                          ->group(group);
-    CLI::Option* noQr = app.add_flag("--no-qr", "do not draw it (without an image, no QR code is made)")
-                            ->disable_flag_override()
-                            ->group(group);
-    qr->excludes(noQr);
-    noQr->excludes(qr);
-    declared.Add(app, qr);
-    declared.Add(app, noQr);
-    declared.Add(app, app.add_option("--png",
-                                     "write the QR code as a PNG image; '-' writes it to standard output, "
-                                     "and the address to standard error")
-                          ->type_name("FILE")
-                          ->check(FileName())
-                          ->group(group));
-    declared.Add(app, app.add_option("--svg", "write the QR code as an SVG image; '-' as for --png")
-                          ->type_name("FILE")
-                          ->check(FileName())
-                          ->group(group));
-    declared.Add(app, app.add_option("--module-size")
-                          ->description("pixels (PNG) or units (SVG) per module, 1 to " +
-                                        std::to_string(kLargestModuleSize) + " (default 8)")
-                          ->type_name("N")
-                          ->check(WholeNumber(1, kLargestModuleSize))
-                          ->group(group));
-    declared.Add(app, app.add_option("--margin")
-                          ->description("quiet zone around the code in modules, 0 to " +
-                                        std::to_string(kLargestMargin) + " (default 4)")
-                          ->type_name("N")
-                          ->check(WholeNumber(0, kLargestMargin))
-                          ->group(group));
-    declared.Add(app, app.add_option("--ec", "error correction level (default M)")
-                          ->type_name("L|M|Q|H")
-                          ->check(ErrorCorrectionLevel())
-                          ->group(group));
-}
-
-void DeclareFnoValues(CLI::App& fno, Declarations& declared) {
-    const std::pair<const char*, const char*> values[] = {
-        {"--request-code", "the request code (not empty)"},
-        {"--license-code", "the licence code (empty only for a return)"},
-        {"--machine-id", "the machine id"},
-        {"--product-name", "the product name"},
-    };
-    for (const auto& [name, help] : values) {
-        declared.Add(fno, fno.add_option(name, help)
-                              ->type_name("TEXT")
-                              ->required()
-                              ->check(NotAnOption())
-                              ->group("FNO values (each required; an empty one is given as \"\")"));
+    OptionNames() {
+        CLI::App scratch;
+        Bound bound;
+        for (const OptionRow& row : kOptionTable) {
+            const CLI::Option* option = row.declare(scratch, bound);
+            all.push_back(option->get_name());
+            if (option->get_type_size() > 0) withValue.push_back(option->get_name());
+            if (row.place == Place::Fno) fnoValues.push_back(option->get_name());
+        }
     }
+};
+
+const OptionNames& Names() {
+    static const OptionNames names;
+    return names;
 }
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsOptionName(const std::string& text) { return Contains(Names().all, text.substr(0, text.find('='))); }
 
 // The parser reads "--opt=" as an option without its value; "--opt" "" says the same
 // and reads as the empty value.
@@ -210,8 +236,7 @@ std::vector<std::string> WithEmptyValuesApart(int argc, const char* const* argv)
         const bool emptyValue = !optionsEnded && i > 0 && arg.size() > 3 && arg.compare(0, 2, "--") == 0 &&
                                 arg.back() == '=' && arg.find('=') == arg.size() - 1;
         const std::string name = arg.substr(0, arg.size() - 1);
-        if (emptyValue &&
-            std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end()) {
+        if (emptyValue && Contains(Names().withValue, name)) {
             args.push_back(name);
             args.emplace_back();
         } else {
@@ -220,9 +245,6 @@ std::vector<std::string> WithEmptyValuesApart(int argc, const char* const* argv)
     }
     return args;
 }
-
-const std::vector<std::string> kFnoValueOptions = {"--request-code", "--license-code", "--machine-id",
-                                                   "--product-name"};
 
 // One line from the parser's message; a few read better in the tool's words.
 std::string ParseErrorMessage(const CLI::ParseError& error) {
@@ -240,7 +262,7 @@ std::string ParseErrorMessage(const CLI::ParseError& error) {
 std::string ExtrasMessage(const std::vector<std::string>& extras, const std::string& command) {
     const std::string& first = extras.front();
     const std::string name = first.substr(0, first.find('='));
-    if (std::find(kFnoValueOptions.begin(), kFnoValueOptions.end(), name) != kFnoValueOptions.end()) {
+    if (Contains(Names().fnoValues, name)) {
         return name + " belongs to the fno command" + (command.empty() ? "" : ", not to " + command);
     }
     if (first.size() > 1 && first[0] == '-') {
@@ -261,31 +283,26 @@ public:
         main_.set_help_flag("-h,--help", "show this help, or a command's help after the command, and exit");
         main_.footer(MainFooter());
         main_.require_subcommand(0, 1);
-        declared_.SetMain(main_);
-        DeclareRequestKind(main_, declared_);
-        DeclareOutputOptions(main_, declared_);
+        Declare(main_, Place::BuildCommands);
 
         bitanswer_ = main_.add_subcommand("bitanswer", "build a Bitanswer request from its request text");
         bitanswer_
-            ->add_option("REQUEST", bitanswerText_,
-                         "the request text; '-' reads it from standard input, "
-                         "less one trailing line end")
+            ->add_option("REQUEST", bound_.options.operand,
+                         "the request text; '-' reads it from standard input, less one trailing line end")
             ->required();
-        DeclareRequestKind(*bitanswer_, declared_);
-        DeclareOutputOptions(*bitanswer_, declared_);
+        Declare(*bitanswer_, Place::BuildCommands);
 
         fno_ = main_.add_subcommand("fno", "build an FNO request from its four values");
-        DeclareFnoValues(*fno_, declared_);
-        DeclareRequestKind(*fno_, declared_);
-        DeclareOutputOptions(*fno_, declared_);
+        Declare(*fno_, Place::Fno);
+        Declare(*fno_, Place::BuildCommands);
 
-        open_ = main_.add_subcommand("open",
-                                     "open a request address or bare request data, check it and print "
-                                     "its payload");
+        open_ = main_.add_subcommand(
+            "open", "open a request address or bare request data, check it and print its payload");
         open_
-            ->add_option("ADDRESS", openText_,
-                         "a request address, or bare request data (seed and envelope "
-                         "body); '-' reads it from standard input")
+            ->add_option(
+                "ADDRESS", bound_.options.operand,
+                "a request address, or bare request data (seed and envelope body); '-' reads it from "
+                "standard input")
             ->required();
         open_->footer(OpenFooter());
 
@@ -327,6 +344,25 @@ public:
     }
 
 private:
+    // The options of `place` on `command`, bound to bound_. An option that stands
+    // both before and after the command is declared twice; Options() refuses it
+    // given twice, in one place or both.
+    void Declare(CLI::App& command, Place place) {
+        for (const OptionRow& row : kOptionTable) {
+            if (row.place != place) continue;
+            CLI::Option* option =
+                row.declare(command, bound_)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+            declared_[option->get_name()].push_back(option);
+            if (&command == &main_) onMain_.push_back(option);
+        }
+        CLI::Option* qr = command.get_option_no_throw("--qr");
+        CLI::Option* noQr = command.get_option_no_throw("--no-qr");
+        if (qr != nullptr && noQr != nullptr) {
+            qr->excludes(noQr);
+            noQr->excludes(qr);
+        }
+    }
+
     // The first command given, or the empty text.
     std::string CommandName() const {
         for (const CLI::App* command : {bitanswer_, fno_, open_}) {
@@ -341,47 +377,46 @@ private:
         return command.empty() ? "shortcode" : "shortcode " + command;
     }
 
+    void RefuseRepeated() const {
+        for (const std::string& name : Names().all) {
+            const auto found = declared_.find(name);
+            if (found == declared_.end()) continue;
+            std::size_t count = 0;
+            for (const CLI::Option* option : found->second) count += option->count();
+            if (count > 1) throw UsageError(name + " is given more than once");
+        }
+    }
+
     ToolOptions Options() const {
-        ToolOptions options;
+        ToolOptions options = bound_.options;
+        if (open_->parsed()) {
+            // Options of the build commands given before it, or after it (the parser
+            // hands those on to the main command).
+            for (const CLI::Option* option : onMain_) {
+                if (option->count() > 0)
+                    throw UsageError(option->get_name() + " belongs to bitanswer and fno, not to open");
+            }
+            options.command = ToolCommand::Open;
+            return options;
+        }
         if (bitanswer_->parsed()) {
             options.command = ToolCommand::Bitanswer;
-            options.operand = bitanswerText_;
         } else if (fno_->parsed()) {
             options.command = ToolCommand::Fno;
-        } else if (open_->parsed()) {
-            options.command = ToolCommand::Open;
-            options.operand = openText_;
-            declared_.RefuseOnMain("open");
-            return options;
         } else {
             throw UsageError("no command given (bitanswer, fno or open)");
         }
 
-        options.returnRequest = declared_.Given("--return") != nullptr;
-        const bool qr = declared_.Given("--qr") != nullptr;
-        const bool noQr = declared_.Given("--no-qr") != nullptr;
-        if (qr && noQr) throw UsageError("--qr and --no-qr exclude each other");
+        RefuseRepeated();
+        // Given on the main command and on the command, which the parser does not see.
+        if (bound_.qr && bound_.noQr) throw UsageError("--qr and --no-qr exclude each other");
         QrOutputOptions& output = options.output;
-        output.terminal = qr ? TerminalQr::On : noQr ? TerminalQr::Off : TerminalQr::Auto;
-        output.pngPath = declared_.Value("--png").value_or("");
-        output.svgPath = declared_.Value("--svg").value_or("");
+        output.terminal = bound_.qr ? TerminalQr::On : bound_.noQr ? TerminalQr::Off : TerminalQr::Auto;
         if (!output.pngPath.empty() && output.pngPath == output.svgPath) {
             throw UsageError("--png and --svg name the same file '" + output.pngPath + "'");
         }
-        if (output.ImageOnStandardOutput() && qr)
+        if (output.ImageOnStandardOutput() && bound_.qr)
             throw UsageError("--qr draws on standard output, which the image '-' takes");
-        if (const auto size = declared_.Value("--module-size")) output.moduleSize = std::stoi(*size);
-        if (const auto margin = declared_.Value("--margin")) output.margin = std::stoi(*margin);
-        if (const auto level = declared_.Value("--ec"))
-            output.errorCorrection =
-                static_cast<char>(std::toupper(static_cast<unsigned char>(level->front())));
-
-        if (options.command == ToolCommand::Fno) {
-            options.requestCode = declared_.Value("--request-code");
-            options.licenseCode = declared_.Value("--license-code");
-            options.machineId = declared_.Value("--machine-id");
-            options.productName = declared_.Value("--product-name");
-        }
         return options;
     }
 
@@ -389,9 +424,9 @@ private:
     CLI::App* bitanswer_ = nullptr;
     CLI::App* fno_ = nullptr;
     CLI::App* open_ = nullptr;
-    Declarations declared_;
-    std::string bitanswerText_;
-    std::string openText_;
+    Bound bound_;
+    std::map<std::string, std::vector<CLI::Option*>> declared_;
+    std::vector<const CLI::Option*> onMain_;
 };
 
 }  // namespace

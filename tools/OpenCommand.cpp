@@ -1,20 +1,14 @@
 #include "OpenCommand.h"
 
-#include <divovivazezo.h>
+#include <divovivazezo.hpp>
 
 #include <iostream>
-#include <memory>
 
 #include "Messages.h"
 #include "OperandText.h"
 #include "ToolError.h"
 
 namespace {
-
-struct FreeRequest {
-    void operator()(dvz_request* request) const { dvz_request_free(request); }
-};
-using OpenedRequest = std::unique_ptr<dvz_request, FreeRequest>;
 
 // The path of an address as given, for a message about it.
 std::string PathOf(const std::string& address) {
@@ -25,22 +19,17 @@ std::string PathOf(const std::string& address) {
     return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::string RefusalMessage(dvz_status status, const std::string& text) {
-    std::string message = std::string("cannot open the request: ") + dvz_status_text(status);
-    if (status == DVZ_E_PATH) message += " (the path is \"" + PathOf(text) + "\")";
+std::string RefusalMessage(const divovivazezo::Error& error, const std::string& text) {
+    std::string message = std::string("cannot open the request: ") + error.what();
+    if (error.Status() == DVZ_E_PATH) message += " (the path is \"" + PathOf(text) + "\")";
     return message;
 }
 
-std::string DescribeRequest(const dvz_request* request) {
-    const std::string backend = dvz_request_backend(request) == DVZ_BITANSWER ? "Bitanswer" : "FNO";
-    switch (dvz_request_kind(request)) {
-        case DVZ_ACTIVATION:
-            return backend + " activation request";
-        case DVZ_RETURN:
-            return backend + " return request";
-        default:
-            return "bare request data (no path names its kind) holding a " + backend + " payload";
-    }
+std::string DescribeRequest(const divovivazezo::OpenedRequest& request) {
+    const std::string backend = request.backend == divovivazezo::Backend::Bitanswer ? "Bitanswer" : "FNO";
+    if (!request.kind) return "bare request data (no path names its kind) holding a " + backend + " payload";
+    return backend +
+           (*request.kind == divovivazezo::Kind::Return ? " return request" : " activation request");
 }
 
 }  // namespace
@@ -54,15 +43,15 @@ void RunOpen(const ToolOptions& options) {
                       ": give one address or request data");
     }
 
-    dvz_request* opened = nullptr;
-    const dvz_status status = dvz_open(text.c_str(), &opened);
-    const OpenedRequest request(opened);
-    if (status != DVZ_OK) throw Failure(RefusalMessage(status, text));
+    divovivazezo::OpenedRequest request;
+    try {
+        request = divovivazezo::Open(text);
+    } catch (const divovivazezo::Error& error) {
+        throw Failure(RefusalMessage(error, text));
+    }
 
-    Report(DescribeRequest(request.get()) + ", seed \"" + dvz_request_seed(request.get()) + "\"");
-    Report(std::string("identifyCode ") + dvz_request_field(request.get(), DVZ_FIELD_IDENTIFY_CODE) +
-           " fits the request text");
+    Report(DescribeRequest(request) + ", seed \"" + request.seed + "\"");
+    Report("identifyCode " + request.identifyCode.value_or("") + " fits the request text");
     // A payload holds whatever the request held, escape sequences too.
-    const std::string payload = dvz_request_payload(request.get());
-    std::cout << (StandardOutputIsTerminal() ? Escaped(payload) : payload) << '\n';
+    std::cout << (StandardOutputIsTerminal() ? Escaped(request.payload) : request.payload) << '\n';
 }

@@ -10,66 +10,44 @@
 
 namespace {
 
-QRecLevel LevelFor(char errorCorrection) {
-    switch (errorCorrection) {
-        case 'L':
-            return QR_ECLEVEL_L;
-        case 'Q':
-            return QR_ECLEVEL_Q;
-        case 'H':
-            return QR_ECLEVEL_H;
-        default:
-            return QR_ECLEVEL_M;
-    }
-}
+constexpr QRecLevel kEncoderLevels[] = {QR_ECLEVEL_L, QR_ECLEVEL_M, QR_ECLEVEL_Q, QR_ECLEVEL_H};
+constexpr std::size_t kLargestTexts[] = {2953, 2331, 1663, 1273};
+
+constexpr std::size_t Index(ErrorCorrection level) { return static_cast<std::size_t>(level); }
 
 struct QrCodeFree {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
 
-constexpr char kLevels[] = "LMQH";
-
 }  // namespace
 
-std::size_t LargestQrText(char errorCorrection) {
-    switch (errorCorrection) {
-        case 'L':
-            return 2953;
-        case 'Q':
-            return 1663;
-        case 'H':
-            return 1273;
-        default:
-            return 2331;
-    }
-}
+std::size_t LargestQrText(ErrorCorrection level) { return kLargestTexts[Index(level)]; }
 
-std::string TooLongForQr(std::size_t size, char errorCorrection) {
+std::string TooLongForQr(std::size_t size, ErrorCorrection level) {
     std::string message = "the address (" + std::to_string(size) +
-                          " bytes) is too long for a QR code at error " + "correction level " +
-                          errorCorrection + ", which holds at most " +
-                          std::to_string(LargestQrText(errorCorrection)) + " bytes";
+                          " bytes) is too long for a QR code at error correction level " +
+                          LevelLetter(level) + ", which holds at most " +
+                          std::to_string(LargestQrText(level)) + " bytes";
     // The strongest lower level that holds it, if any.
-    const std::string levels = kLevels;
-    for (std::size_t at = levels.find(errorCorrection); at-- > 0;) {
-        if (size <= LargestQrText(levels[at])) {
-            return message + " (--ec " + levels[at] + " holds up to " +
-                   std::to_string(LargestQrText(levels[at])) + ")";
+    for (std::size_t at = Index(level); at-- > 0;) {
+        const ErrorCorrection lower = kErrorCorrectionLevels[at];
+        if (size <= LargestQrText(lower)) {
+            return message + " (--ec " + LevelLetter(lower) + " holds up to " +
+                   std::to_string(LargestQrText(lower)) + ")";
         }
     }
     return message;
 }
 
-QrSymbol EncodeQrSymbol(const std::string& text, char errorCorrection) {
-    if (text.size() > LargestQrText(errorCorrection))
-        throw Failure(TooLongForQr(text.size(), errorCorrection));
+QrSymbol EncodeQrSymbol(const std::string& text, ErrorCorrection level) {
+    if (text.size() > LargestQrText(level)) throw Failure(TooLongForQr(text.size(), level));
     errno = 0;
     // Version 0 lets the encoder pick the smallest version that holds the text.
     const std::unique_ptr<QRcode, QrCodeFree> code(
         QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()),
-                          0, LevelFor(errorCorrection)));
+                          0, kEncoderLevels[Index(level)]));
     if (!code) {
-        if (errno == ERANGE) throw Failure(TooLongForQr(text.size(), errorCorrection));
+        if (errno == ERANGE) throw Failure(TooLongForQr(text.size(), level));
         throw Failure(std::string("cannot make the QR code: ") + std::strerror(errno));
     }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ErrorCorrection.h"
+
 struct QrSymbol {
     int version = 0;
     int width = 0;                       // modules per side
@@ -21,15 +23,14 @@ struct QrSymbol {
 // Phones struggle with codes larger than this.
 constexpr int kLargestEasilyScannedVersion = 25;
 
-// The most bytes that a QR code (version 40, byte mode) holds at error correction
-// level L, M, Q or H.
-std::size_t LargestQrText(char errorCorrection);
+// The most bytes that a QR code (version 40, byte mode) holds at the level.
+std::size_t LargestQrText(ErrorCorrection level);
 
 // Why a text of `size` bytes fits no QR code at the level, and whether a lower one holds it.
-std::string TooLongForQr(std::size_t size, char errorCorrection);
+std::string TooLongForQr(std::size_t size, ErrorCorrection level);
 
-// The text in byte mode at error correction level L, M, Q or H, in the smallest
-// version that holds it. Throws a Failure when no version holds it.
-QrSymbol EncodeQrSymbol(const std::string& text, char errorCorrection);
+// The text in byte mode at the level, in the smallest version that holds it.
+// Throws a Failure when no version holds it.
+QrSymbol EncodeQrSymbol(const std::string& text, ErrorCorrection level);
 
 #endif  // SHORTCODE_QRSYMBOL_H

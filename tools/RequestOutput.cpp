@@ -23,13 +23,13 @@ bool TerminalTakesColours() {
            (term == nullptr || std::strcmp(term, "dumb") != 0);
 }
 
-void ReportSymbol(const QrSymbol& symbol, char errorCorrection) {
+void ReportSymbol(const QrSymbol& symbol, ErrorCorrection level) {
     Report("QR code version " + std::to_string(symbol.version) + ", " + std::to_string(symbol.width) + "x" +
-           std::to_string(symbol.width) + " modules, error correction " + errorCorrection);
+           std::to_string(symbol.width) + " modules, error correction " + LevelLetter(level));
     if (symbol.version > kLargestEasilyScannedVersion) {
         Report("warning: QR codes beyond version " + std::to_string(kLargestEasilyScannedVersion) +
                " are hard for phones to scan" +
-               (errorCorrection == 'L' ? "" : "; a lower --ec level makes this one smaller"));
+               (level == ErrorCorrection::L ? "" : "; a lower --ec level makes this one smaller"));
     }
 }
 
@@ -55,10 +55,10 @@ void ShowRequest(const std::string& address, const QrOutputOptions& output) {
     if (!fits && !qrAskedFor) {
         if (drawInTerminal) {
             Report("note: " + TooLongForQr(address.size(), output.errorCorrection));
-        } else if (address.size() > LargestQrText('L')) {
+        } else if (address.size() > LargestQrText(ErrorCorrection::L)) {
             Report("warning: the address (" + std::to_string(address.size()) +
-                   " bytes) is too long for any QR code (at most " + std::to_string(LargestQrText('L')) +
-                   " bytes, at --ec L)");
+                   " bytes) is too long for any QR code (at most " +
+                   std::to_string(LargestQrText(ErrorCorrection::L)) + " bytes, at --ec L)");
         }
     }
     // No QR code is made when none is shown.

@@ -2,8 +2,9 @@
 #ifndef SHORTCODE_TOOLOPTIONS_H
 #define SHORTCODE_TOOLOPTIONS_H
 
-#include <optional>
 #include <string>
+
+#include "ErrorCorrection.h"
 
 enum class ToolCommand { Help, Version, Bitanswer, Fno, Open };
 
@@ -17,7 +18,7 @@ struct QrOutputOptions {
     TerminalQr terminal = TerminalQr::Auto;
     std::string pngPath;  // empty: no PNG; "-": to standard output
     std::string svgPath;  // empty: no SVG; "-": to standard output
-    char errorCorrection = 'M';
+    ErrorCorrection errorCorrection = ErrorCorrection::M;
     int moduleSize = 8;  // pixels (PNG) or user units (SVG) per module
     int margin = 4;      // quiet zone, in modules
 
@@ -30,11 +31,11 @@ struct ToolOptions {
     ToolCommand command = ToolCommand::Help;
     std::string helpText;  // Help and Version: what to print
     bool returnRequest = false;
-    std::string operand;  // bitanswer: the request text or "-"; open: the address or "-"
-    std::optional<std::string> requestCode;
-    std::optional<std::string> licenseCode;
-    std::optional<std::string> machineId;
-    std::optional<std::string> productName;
+    std::string operand;      // bitanswer: the request text or "-"; open: the address or "-"
+    std::string requestCode;  // fno: its four values
+    std::string licenseCode;
+    std::string machineId;
+    std::string productName;
     QrOutputOptions output;
 };
 

@@ -4,11 +4,13 @@
 // buffer the library returns is released by the library.
 //
 // The native library is loaded as "DIvOvivaZezo": DIvOvivaZezo.dll on Windows,
-// libDIvOvivaZezo.so on Linux (Mono: or as a dllmap in this assembly's .config names).
+// libDIvOvivaZezo.so on Linux, or what a dllmap in this assembly's .config names for
+// Mono (the NuGet package's names libDIvOvivaZezo.so.1, as the runtime package installs it).
 // Every member may be called from any thread at the same time.
 using System;
 using System.Collections.Generic;
 using System.Collections.ObjectModel;
+using System.Linq;
 using System.Runtime.InteropServices;
 using System.Text;
 
@@ -51,17 +53,25 @@ namespace DIvOvivaZezo
         public Status Status { get; private set; }
     }
 
-    /// <summary>A request opened and checked by <see cref="ShortCode.Open"/>.</summary>
+    /// <summary>A request opened and checked by <see cref="ShortCode.Open"/>. The texts are decoded
+    /// from UTF-8 with invalid bytes replaced; <see cref="GetPayloadBytes"/> and
+    /// <see cref="GetFieldBytes"/> give the bytes as they stand in the payload.</summary>
     public sealed class OpenedRequest
     {
-        internal OpenedRequest(Backend backend, RequestKind? kind, string seed, string payload,
-                               IReadOnlyDictionary<string, string> fields)
+        private readonly byte[] payload;
+        private readonly IReadOnlyDictionary<string, byte[]> fieldBytes;
+
+        internal OpenedRequest(Backend backend, RequestKind? kind, string seed, byte[] payload,
+                               IReadOnlyDictionary<string, byte[]> fieldBytes)
         {
             Backend = backend;
             Kind = kind;
             Seed = seed;
-            Payload = payload;
-            Fields = fields;
+            this.payload = payload;
+            this.fieldBytes = fieldBytes;
+            Payload = ShortCode.Utf8Out(payload);
+            Fields = new ReadOnlyDictionary<string, string>(
+                fieldBytes.ToDictionary(field => field.Key, field => ShortCode.Utf8Out(field.Value)));
         }
 
         public Backend Backend { get; private set; }
@@ -76,6 +86,13 @@ namespace DIvOvivaZezo
         /// <summary>The payload's values under the layout's names: requestInfo and identifyCode
         /// (Bitanswer); requestCode, licenseCode, identifyCode, machineId and productName (FNO).</summary>
         public IReadOnlyDictionary<string, string> Fields { get; private set; }
+
+        /// <summary>The payload's bytes (a copy).</summary>
+        public byte[] GetPayloadBytes() { return (byte[])payload.Clone(); }
+
+        /// <summary>The bytes of the field <paramref name="name"/> (a copy), as in <see cref="Fields"/>.</summary>
+        /// <exception cref="KeyNotFoundException">The request's layout has no such field.</exception>
+        public byte[] GetFieldBytes(string name) { return (byte[])fieldBytes[name].Clone(); }
     }
 
     /// <summary>Builds request addresses (the QR code's text) and opens them again.</summary>
@@ -115,21 +132,21 @@ namespace DIvOvivaZezo
                 if (status != Status.Ok) throw new ShortCodeException(status);
                 if (request.IsInvalid) throw new ShortCodeException(Status.NoMemory);
                 int kind = Native.dvz_request_kind(request);
-                var fields = new Dictionary<string, string>();
+                var fields = new Dictionary<string, byte[]>();
                 foreach (var field in FieldNames)
                 {
                     IntPtr value = Native.dvz_request_field(request, field.Key);
-                    if (value != IntPtr.Zero) fields.Add(field.Value, Utf8Out(value));
+                    if (value != IntPtr.Zero) fields.Add(field.Value, BytesOut(value));
                 }
                 return new OpenedRequest((Backend)Native.dvz_request_backend(request),
                                          kind < 0 ? (RequestKind?)null : (RequestKind)kind,
                                          Utf8Out(Native.dvz_request_seed(request)),
-                                         Utf8Out(Native.dvz_request_payload(request)),
-                                         new ReadOnlyDictionary<string, string>(fields));
+                                         BytesOut(Native.dvz_request_payload(request)),
+                                         new ReadOnlyDictionary<string, byte[]>(fields));
             }
         }
 
-        /// <summary>The version of the loaded library, e.g. "1.1.0".</summary>
+        /// <summary>The version of the loaded library, e.g. "1.2.0".</summary>
         public static string Version { get { return Utf8Out(Native.dvz_version()); } }
 
         /// <summary>The service base address compiled into the loaded library.</summary>
@@ -169,15 +186,19 @@ namespace DIvOvivaZezo
             return bytes;
         }
 
-        private static string Utf8Out(IntPtr text)
+        private static byte[] BytesOut(IntPtr text)
         {
             if (text == IntPtr.Zero) return null;
             int length = 0;
             while (Marshal.ReadByte(text, length) != 0) ++length;
             var bytes = new byte[length];
             Marshal.Copy(text, bytes, 0, length);
-            return LenientUtf8.GetString(bytes);
+            return bytes;
         }
+
+        private static string Utf8Out(IntPtr text) { return Utf8Out(BytesOut(text)); }
+
+        internal static string Utf8Out(byte[] bytes) { return bytes == null ? null : LenientUtf8.GetString(bytes); }
 
         private static string TakeAddress(Status status, IntPtr address)
         {

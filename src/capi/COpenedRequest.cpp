@@ -2,6 +2,7 @@
 #include <new>
 #include <string>
 
+#include "capi/RawEnumValue.h"
 #include "divovivazezo.h"
 #include "shortcode/OpenedRequest.h"
 
@@ -13,32 +14,11 @@ namespace divovivazezo::capi {
 
 namespace {
 
-dvz_status StatusOf(request::Fault fault) {
-    switch (fault) {
-        case request::Fault::None:
-            return DVZ_OK;
-        case request::Fault::NotRequest:
-            return DVZ_E_NOT_REQUEST;
-        case request::Fault::Path:
-            return DVZ_E_PATH;
-        case request::Fault::DoesNotOpen:
-            return DVZ_E_DOES_NOT_OPEN;
-        case request::Fault::Layout:
-            return DVZ_E_LAYOUT;
-        case request::Fault::IdentifyCode:
-            return DVZ_E_IDENTIFY_CODE;
-        case request::Fault::Ambiguous:
-            return DVZ_E_AMBIGUOUS;
-        case request::Fault::Empty:
-            return DVZ_E_EMPTY;
-    }
-    return DVZ_E_LAYOUT;
-}
-
 dvz_status Open(const char* text, dvz_request** request) {
     if (text == nullptr) return DVZ_E_ARGUMENT;
-    request::OpenedRequest opened = request::OpenRequest(text);
-    if (opened.fault != request::Fault::None) return StatusOf(opened.fault);
+    request::OpenedRequest opened;
+    const dvz_status status = request::OpenRequest(text, opened);
+    if (status != DVZ_OK) return status;
     *request = new (std::nothrow) dvz_request{std::move(opened)};
     return *request == nullptr ? DVZ_E_NO_MEMORY : DVZ_OK;
 }
@@ -62,7 +42,8 @@ extern "C" DIVOVIVAZEZO_API int dvz_request_backend(const dvz_request* r) {
 }
 
 extern "C" DIVOVIVAZEZO_API int dvz_request_kind(const dvz_request* r) {
-    return r == nullptr ? divovivazezo::request::kNoKind : r->opened.kind;
+    if (r == nullptr || !r->opened.kind) return -1;
+    return static_cast<int>(*r->opened.kind);
 }
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_request_seed(const dvz_request* r) {
@@ -74,9 +55,11 @@ extern "C" DIVOVIVAZEZO_API const char* dvz_request_payload(const dvz_request* r
 }
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_request_field(const dvz_request* r, dvz_field f) {
-    const auto index = static_cast<std::size_t>(f);
-    if (r == nullptr || index >= divovivazezo::request::kFieldCount) return nullptr;
-    const std::optional<std::string>& value = r->opened.fields[index];
+    const int field = divovivazezo::capi::RawEnumValue(f);
+    if (r == nullptr || field < 0 || static_cast<std::size_t>(field) >= divovivazezo::request::kFieldCount) {
+        return nullptr;
+    }
+    const std::optional<std::string>& value = r->opened.fields[static_cast<std::size_t>(field)];
     return value ? value->c_str() : nullptr;
 }
 

@@ -4,8 +4,8 @@
 
 namespace divovivazezo::request {
 
-std::string WriteFnoPayload(const std::string& requestCode, const std::string& licenseCode, int identifyCode,
-                            const std::string& machineId, const std::string& productName) {
+std::string WriteFnoPayload(std::string_view requestCode, std::string_view licenseCode, int identifyCode,
+                            std::string_view machineId, std::string_view productName) {
     std::string payload = kFnoOpening;
     payload += requestCode;
     payload += kFnoLicenseSeparator;

@@ -6,6 +6,7 @@
 #define DIVOVIVAZEZO_SHORTCODE_FNOLAYOUT_H
 
 #include <string>
+#include <string_view>
 
 namespace divovivazezo::request {
 
@@ -17,8 +18,8 @@ inline constexpr char kFnoProductSeparator[] = "\",\"productName\": \"";
 inline constexpr char kFnoClosing[] = "\"}";
 
 // The values as they stand, without escaping, and the integer in decimal.
-std::string WriteFnoPayload(const std::string& requestCode, const std::string& licenseCode, int identifyCode,
-                            const std::string& machineId, const std::string& productName);
+std::string WriteFnoPayload(std::string_view requestCode, std::string_view licenseCode, int identifyCode,
+                            std::string_view machineId, std::string_view productName);
 
 }  // namespace divovivazezo::request
 

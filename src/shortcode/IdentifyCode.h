@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "crypto/Crc32.h"
+
 namespace divovivazezo::request {
 
 // CRC-32 of the text's bytes (zlib's crc32: reflected polynomial 0xEDB88320,
@@ -20,7 +22,7 @@ public:
     std::uint32_t Crc32() const;  // the whole CRC-32 so far, bit 31 included
 
 private:
-    std::uint32_t crc_ = 0xFFFFFFFFu;
+    std::uint32_t crc_ = 0;
 };
 
 // The linear map behind zlib's crc32_combine: for texts A and B,
@@ -28,7 +30,7 @@ private:
 // every count of bytes, so it can move both sides of an equation of CRCs. A reader
 // that tries many ways to cut a payload compares CRCs of its pieces with it instead
 // of summing every candidate text again.
-std::uint32_t Crc32Shift(std::uint32_t value, std::size_t bytes);
+using crypto::Crc32Shift;
 
 }  // namespace divovivazezo::request
 

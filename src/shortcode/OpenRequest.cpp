@@ -7,12 +7,6 @@ namespace divovivazezo::request {
 
 namespace {
 
-OpenedRequest Refused(Fault fault) {
-    OpenedRequest opened;
-    opened.fault = fault;
-    return opened;
-}
-
 bool IsEmpty(const PayloadFields& fields, Field field) {
     const std::optional<std::string>& value = fields[static_cast<std::size_t>(field)];
     return value.has_value() && value->empty();
@@ -20,32 +14,32 @@ bool IsEmpty(const PayloadFields& fields, Field field) {
 
 }  // namespace
 
-OpenedRequest OpenRequest(const std::string& text) {
-    RequestLocation location = LocateRequest(text);
-    if (location.fault != Fault::None) return Refused(location.fault);
+dvz_status OpenRequest(const std::string& text, OpenedRequest& opened) {
+    RequestLocation location;
+    const dvz_status located = LocateRequest(text, location);
+    if (located != DVZ_OK) return located;
 
-    OpenedRequest opened;
-    const Fault envelope = OpenEnvelopeStrictly(location.seed, location.body, opened.payload);
-    if (envelope != Fault::None) return Refused(envelope);
+    const dvz_status envelope = OpenEnvelopeStrictly(location.seed, location.body, opened.payload);
+    if (envelope != DVZ_OK) return envelope;
 
-    opened.backend = PayloadBackend(opened.payload);
-    if (opened.backend == Backend::Unknown) return Refused(Fault::Layout);
-    if (location.backend != Backend::Unknown && location.backend != opened.backend)
-        return Refused(Fault::Path);
+    const std::optional<Backend> backend = PayloadBackend(opened.payload);
+    if (!backend) return DVZ_E_LAYOUT;
+    if (location.backend && location.backend != backend) return DVZ_E_PATH;
 
     PayloadReading reading = ReadPayload(opened.payload);
-    if (reading.fault != Fault::None) return Refused(reading.fault);
+    if (reading.status != DVZ_OK) return reading.status;
     // The builders make no request without a request text or request code, and no
     // activation without a licence code; bare data may be either kind.
     if (IsEmpty(reading.fields, Field::RequestText) || IsEmpty(reading.fields, Field::RequestCode) ||
-        (location.kind == kActivation && IsEmpty(reading.fields, Field::LicenseCode))) {
-        return Refused(Fault::Empty);
+        (location.kind == Kind::Activation && IsEmpty(reading.fields, Field::LicenseCode))) {
+        return DVZ_E_EMPTY;
     }
 
+    opened.backend = *backend;
     opened.kind = location.kind;
     opened.seed = std::move(location.seed);
     opened.fields = std::move(reading.fields);
-    return opened;
+    return DVZ_OK;
 }
 
 }  // namespace divovivazezo::request

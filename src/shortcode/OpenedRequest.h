@@ -8,47 +8,39 @@
 #include <optional>
 #include <string>
 
+#include "divovivazezo.h"
+#include "shortcode/RequestKinds.h"
+
 namespace divovivazezo::request {
 
-// Why a text was refused, in the order in which the reader checks.
-enum class Fault {
-    None,
-    NotRequest,   // no single request= value, no 4-letter seed, or a body that is not base64url cipher blocks
-    Path,         // a path that is none of the four, or one that names the other back end
-    DoesNotOpen,  // the deciphered bytes do not end in a PKCS#7 padding
-    Layout,       // the payload is neither back end's layout (a NUL byte included)
-    IdentifyCode,  // no reading of the layout has an identifyCode that fits
-    Ambiguous,     // more than one reading of the FNO layout fits
-    Empty,         // a value that the builders never leave empty is empty
+enum class Field {
+    RequestText = DVZ_FIELD_REQUEST_TEXT,
+    RequestCode = DVZ_FIELD_REQUEST_CODE,
+    LicenseCode = DVZ_FIELD_LICENSE_CODE,
+    MachineId = DVZ_FIELD_MACHINE_ID,
+    ProductName = DVZ_FIELD_PRODUCT_NAME,
+    IdentifyCode = DVZ_FIELD_IDENTIFY_CODE,
 };
-
-enum class Backend { Unknown = 0, Bitanswer = 1, Fno = 2 };
-
-// Kinds as the paths name them; bare request data names none.
-inline constexpr int kNoKind = -1;
-inline constexpr int kActivation = 0;
-inline constexpr int kReturn = 1;
-
-enum class Field { RequestText, RequestCode, LicenseCode, MachineId, ProductName, IdentifyCode };
 inline constexpr std::size_t kFieldCount = 6;
 
 // The values of one payload layout; the other layout's fields are absent.
 using PayloadFields = std::array<std::optional<std::string>, kFieldCount>;
 
 struct OpenedRequest {
-    Fault fault = Fault::None;
-    Backend backend = Backend::Unknown;
-    int kind = kNoKind;
+    Backend backend = Backend::Bitanswer;
+    std::optional<Kind> kind;  // as the path names it; bare request data names none
     std::string seed;
     std::string payload;
     PayloadFields fields;
 };
 
-// Refuses (fault != None) everything but an address of one of the four paths, or
-// bare request data, whose envelope opens to a payload of that path's layout with
-// a fitting identifyCode and one reading only. Throws only std::bad_alloc and
-// std::length_error.
-OpenedRequest OpenRequest(const std::string& text);
+// DVZ_OK for an address of one of the four paths, or bare request data, whose
+// envelope opens to a payload of that path's layout with a fitting identifyCode
+// and one reading only; otherwise the status of the first check that fails, in
+// the order NOT_REQUEST / PATH (the address), DOES_NOT_OPEN, LAYOUT, PATH (the
+// payload's back end), LAYOUT / IDENTIFY_CODE / AMBIGUOUS, EMPTY. `opened` is
+// complete only on DVZ_OK. Throws only std::bad_alloc and std::length_error.
+dvz_status OpenRequest(const std::string& text, OpenedRequest& opened);
 
 }  // namespace divovivazezo::request
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "shortcode/BitanswerLayout.h"
 #include "shortcode/DecimalText.h"
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
@@ -14,9 +15,6 @@
 namespace divovivazezo::request {
 
 namespace {
-
-constexpr char kBitanswerOpening[] = "requestInfo:";
-constexpr char kBitanswerIdentifyKey[] = ",identifyCode:";
 
 template <std::size_t N>
 constexpr std::size_t Length(const char (&)[N]) {
@@ -34,22 +32,22 @@ void Set(PayloadFields& fields, Field field, std::string value) {
     fields[static_cast<std::size_t>(field)] = std::move(value);
 }
 
-PayloadReading Refused(Fault fault) {
+PayloadReading Refused(dvz_status status) {
     PayloadReading reading;
-    reading.fault = fault;
+    reading.status = status;
     return reading;
 }
 
 PayloadReading ReadBitanswer(const std::string& payload) {
     const std::size_t key = payload.rfind(kBitanswerIdentifyKey);
-    if (key == std::string::npos || key < Length(kBitanswerOpening)) return Refused(Fault::Layout);
+    if (key == std::string::npos || key < Length(kBitanswerOpening)) return Refused(DVZ_E_LAYOUT);
     const std::size_t digits = key + Length(kBitanswerIdentifyKey);
     if (digits == payload.size() || !std::all_of(payload.begin() + digits, payload.end(), IsDigit)) {
-        return Refused(Fault::Layout);
+        return Refused(DVZ_E_LAYOUT);
     }
     std::string requestText = payload.substr(Length(kBitanswerOpening), key - Length(kBitanswerOpening));
     std::string identifyCode = payload.substr(digits);
-    if (identifyCode != DecimalText(IdentifyCode(requestText))) return Refused(Fault::IdentifyCode);
+    if (identifyCode != DecimalText(IdentifyCode(requestText))) return Refused(DVZ_E_IDENTIFY_CODE);
     PayloadReading reading;
     Set(reading.fields, Field::RequestText, std::move(requestText));
     Set(reading.fields, Field::IdentifyCode, std::move(identifyCode));
@@ -199,9 +197,9 @@ bool IsFnoFrame(const std::string& payload) {
 }
 
 PayloadReading ReadFno(const std::string& payload) {
-    if (!IsFnoFrame(payload)) return Refused(Fault::Layout);
+    if (!IsFnoFrame(payload)) return Refused(DVZ_E_LAYOUT);
     const FnoCuts cuts = FindFnoCuts(payload);
-    if (!HasFnoReading(cuts)) return Refused(Fault::Layout);
+    if (!HasFnoReading(cuts)) return Refused(DVZ_E_LAYOUT);
 
     std::size_t fitting = 0;
     std::size_t license = 0;
@@ -213,8 +211,8 @@ PayloadReading ReadFno(const std::string& payload) {
         product = p;
         return ++fitting < 2;
     });
-    if (fitting == 0) return Refused(Fault::IdentifyCode);
-    if (fitting > 1) return Refused(Fault::Ambiguous);
+    if (fitting == 0) return Refused(DVZ_E_IDENTIFY_CODE);
+    if (fitting > 1) return Refused(DVZ_E_AMBIGUOUS);
 
     const auto between = [&payload](std::size_t from, std::size_t to) {
         return payload.substr(from, to - from);
@@ -233,23 +231,17 @@ PayloadReading ReadFno(const std::string& payload) {
 
 }  // namespace
 
-Backend PayloadBackend(const std::string& payload) {
+std::optional<Backend> PayloadBackend(const std::string& payload) {
     if (At(payload, 0, kBitanswerOpening)) return Backend::Bitanswer;
     if (At(payload, 0, kFnoOpening)) return Backend::Fno;
-    return Backend::Unknown;
+    return std::nullopt;
 }
 
 PayloadReading ReadPayload(const std::string& payload) {
-    if (payload.find('\0') != std::string::npos) return Refused(Fault::Layout);
-    switch (PayloadBackend(payload)) {
-        case Backend::Bitanswer:
-            return ReadBitanswer(payload);
-        case Backend::Fno:
-            return ReadFno(payload);
-        case Backend::Unknown:
-            break;
-    }
-    return Refused(Fault::Layout);
+    if (payload.find('\0') != std::string::npos) return Refused(DVZ_E_LAYOUT);
+    const std::optional<Backend> backend = PayloadBackend(payload);
+    if (!backend) return Refused(DVZ_E_LAYOUT);
+    return *backend == Backend::Fno ? ReadFno(payload) : ReadBitanswer(payload);
 }
 
 std::size_t CountFittingFnoReadings(const std::string& payload, std::size_t limit) {

@@ -12,24 +12,27 @@
 //     "\",\"identifyCode\": \"" + digits + "\",\"machineId\": \"" and
 //     "\",\"productName\": \"", in this order and not overlapping, is a reading. The
 //     payload is read only when exactly one reading fits; none is
-//     Fault::IdentifyCode, more than one Fault::Ambiguous.
+//     DVZ_E_IDENTIFY_CODE, more than one DVZ_E_AMBIGUOUS.
 #ifndef DIVOVIVAZEZO_SHORTCODE_PAYLOADREADER_H
 #define DIVOVIVAZEZO_SHORTCODE_PAYLOADREADER_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
+#include "divovivazezo.h"
 #include "shortcode/OpenedRequest.h"
+#include "shortcode/RequestKinds.h"
 
 namespace divovivazezo::request {
 
 struct PayloadReading {
-    Fault fault = Fault::None;  // Layout, IdentifyCode or Ambiguous
+    dvz_status status = DVZ_OK;  // else DVZ_E_LAYOUT, DVZ_E_IDENTIFY_CODE or DVZ_E_AMBIGUOUS
     PayloadFields fields;
 };
 
-// The back end whose layout the payload starts with; Unknown for neither.
-Backend PayloadBackend(const std::string& payload);
+// The back end whose layout the payload starts with; none for neither.
+std::optional<Backend> PayloadBackend(const std::string& payload);
 
 PayloadReading ReadPayload(const std::string& payload);
 

@@ -7,10 +7,10 @@
 namespace divovivazezo::request {
 
 // The seed followed by the envelope body of the payload, or the empty text when
-// nothing could be sealed.
+// nothing could be sealed (a payload longer than kMaxPayloadBytes).
 std::string SealRequestData(const std::string& seed, const std::string& payload);
 
-// The service base address, `path` (one of RequestPaths.h), "?request=" and the
+// The service base address, `path` (RequestPath), "?request=" and the
 // request data, joined without escaping.
 std::string JoinRequestAddress(const char* path, const std::string& requestData);
 

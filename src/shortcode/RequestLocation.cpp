@@ -8,28 +8,9 @@ namespace divovivazezo::request {
 
 namespace {
 
-struct KnownPath {
-    const char* path;
-    Backend backend;
-    int kind;
-};
-
-constexpr KnownPath kKnownPaths[] = {
-    {kBitanswerActivePath, Backend::Bitanswer, kActivation},
-    {kBitanswerReturnPath, Backend::Bitanswer, kReturn},
-    {kFnoActivePath, Backend::Fno, kActivation},
-    {kFnoReturnPath, Backend::Fno, kReturn},
-};
-
 constexpr char kRequestKey[] = "request=";
 
 bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-RequestLocation Refused(Fault fault) {
-    RequestLocation location;
-    location.fault = fault;
-    return location;
-}
 
 // Where the path starts, or npos when the text is no address of either form.
 std::size_t PathStart(const std::string& text) {
@@ -45,18 +26,17 @@ std::size_t PathStart(const std::string& text) {
 
 }  // namespace
 
-RequestLocation LocateRequest(const std::string& text) {
-    RequestLocation location;
+dvz_status LocateRequest(const std::string& text, RequestLocation& location) {
     std::string data;
     if (text.find_first_of(":/?&#") == std::string::npos) {
         data = text;
     } else {
         const std::size_t pathStart = PathStart(text);
-        if (pathStart == std::string::npos) return Refused(Fault::NotRequest);
+        if (pathStart == std::string::npos) return DVZ_E_NOT_REQUEST;
         const std::size_t queryEnd =
             text.find('#', pathStart) == std::string::npos ? text.size() : text.find('#', pathStart);
         const std::size_t query = text.find('?', pathStart);
-        if (query == std::string::npos || query > queryEnd) return Refused(Fault::NotRequest);
+        if (query == std::string::npos || query > queryEnd) return DVZ_E_NOT_REQUEST;
 
         int found = 0;
         for (std::size_t key = query + 1; key <= queryEnd;) {
@@ -69,25 +49,22 @@ RequestLocation LocateRequest(const std::string& text) {
             }
             key = end + 1;
         }
-        if (found != 1) return Refused(Fault::NotRequest);
+        if (found != 1) return DVZ_E_NOT_REQUEST;
 
-        const std::string path = text.substr(pathStart, query - pathStart);
-        const KnownPath* known = nullptr;
-        for (const KnownPath& candidate : kKnownPaths) {
-            if (path == candidate.path) known = &candidate;
-        }
-        if (known == nullptr) return Refused(Fault::Path);
-        location.backend = known->backend;
-        location.kind = known->kind;
+        const RequestRoute* route =
+            FindRequestRoute(std::string_view(text).substr(pathStart, query - pathStart));
+        if (route == nullptr) return DVZ_E_PATH;
+        location.backend = route->backend;
+        location.kind = route->kind;
     }
 
-    if (data.size() <= kSeedLength) return Refused(Fault::NotRequest);
+    if (data.size() <= kSeedLength) return DVZ_E_NOT_REQUEST;
     for (std::size_t i = 0; i < kSeedLength; ++i) {
-        if (!IsSeedLetter(data[i])) return Refused(Fault::NotRequest);
+        if (!IsSeedLetter(data[i])) return DVZ_E_NOT_REQUEST;
     }
     location.seed = data.substr(0, kSeedLength);
     location.body = data.substr(kSeedLength);
-    return location;
+    return DVZ_OK;
 }
 
 }  // namespace divovivazezo::request

@@ -3,19 +3,18 @@
 #ifndef DIVOVIVAZEZO_SHORTCODE_REQUESTLOCATION_H
 #define DIVOVIVAZEZO_SHORTCODE_REQUESTLOCATION_H
 
+#include <optional>
 #include <string>
 
-#include "shortcode/OpenedRequest.h"
+#include "divovivazezo.h"
+#include "shortcode/RequestKinds.h"
+#include "shortcode/SeedLetters.h"
 
 namespace divovivazezo::request {
 
-// The builders' seed: four letters A-Z, a-z in front of the body.
-inline constexpr std::size_t kSeedLength = 4;
-
 struct RequestLocation {
-    Fault fault = Fault::None;           // NotRequest or Path
-    Backend backend = Backend::Unknown;  // as the path names it; Unknown for bare data
-    int kind = kNoKind;
+    std::optional<Backend> backend;  // as the path names them; none for bare data
+    std::optional<Kind> kind;
     std::string seed;
     std::string body;
 };
@@ -23,8 +22,9 @@ struct RequestLocation {
 // An address is "scheme://authority" (any origin) or nothing, then a path, then a
 // query that holds "request=" as exactly one of its "&"-separated keys, then
 // perhaps a "#" fragment. A text without any of ":/?&#" is bare request data.
-// Nothing is percent-decoded: the builders write no escapes.
-RequestLocation LocateRequest(const std::string& text);
+// Nothing is percent-decoded: the builders write no escapes. DVZ_OK, else
+// DVZ_E_NOT_REQUEST or DVZ_E_PATH.
+dvz_status LocateRequest(const std::string& text, RequestLocation& location);
 
 }  // namespace divovivazezo::request
 

@@ -1,15 +1,30 @@
-// The service paths of the four kinds of request. The builders write one of them
-// in front of "?request=" and the request data; the reader knows a request address
-// by them.
+// The service paths of the four kinds of request, in one table: the builders
+// write one of them in front of "?request=" and the request data, the reader
+// knows a request address by them, and the C interface hands them out.
 #ifndef DIVOVIVAZEZO_SHORTCODE_REQUESTPATHS_H
 #define DIVOVIVAZEZO_SHORTCODE_REQUESTPATHS_H
 
+#include <optional>
+#include <string_view>
+
+#include "shortcode/RequestKinds.h"
+
 namespace divovivazezo::request {
 
-inline constexpr char kBitanswerActivePath[] = "/Activation/linuxActive";
-inline constexpr char kBitanswerReturnPath[] = "/Activation/linuxReturn";
-inline constexpr char kFnoActivePath[] = "/Activation/FnoActive";
-inline constexpr char kFnoReturnPath[] = "/Activation/FnoReturn";
+struct RequestRoute {
+    Backend backend;
+    Kind kind;
+    const char* path;  // "/Activation/FnoActive": no query
+};
+
+const char* RequestPath(Backend backend, Kind kind);
+
+// A back end or kind as a C caller passes it: defined when a route names it.
+std::optional<Backend> BackendOf(int backend);
+std::optional<Kind> KindOf(int kind);
+
+// The route whose path is exactly `path`, or null.
+const RequestRoute* FindRequestRoute(std::string_view path);
 
 }  // namespace divovivazezo::request
 

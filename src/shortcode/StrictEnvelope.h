@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "shortcode/OpenedRequest.h"
+#include "divovivazezo.h"
 
 namespace divovivazezo::request {
 
 // The body must be exactly what Base64UrlEncode writes for whole cipher blocks
-// ("=" padding included, no characters after it), else Fault::NotRequest; the
+// ("=" padding included, no characters after it), else DVZ_E_NOT_REQUEST; the
 // deciphered bytes must end in 1 to 16 bytes that each hold their count, else
-// Fault::DoesNotOpen. On success `payload` holds the bytes before the padding.
-Fault OpenEnvelopeStrictly(const std::string& seed, const std::string& body, std::string& payload);
+// DVZ_E_DOES_NOT_OPEN. On DVZ_OK `payload` holds the bytes before the padding.
+dvz_status OpenEnvelopeStrictly(const std::string& seed, const std::string& body, std::string& payload);
 
 }  // namespace divovivazezo::request
 

@@ -12,7 +12,7 @@ dev_deb=$(package_file "libdivovivazezo-dev_${PROJECT_VERSION}_*.deb")
 tool_deb=$(package_file "shortcode_${PROJECT_VERSION}_*.deb")
 debs=("$runtime_deb" "$dev_deb" "$tool_deb")
 
-# Lintian: errors fail the test; the warnings that stay are listed in the README.
+# Lintian: errors fail the test; the warnings that stay are listed in docs/releases.md.
 lintian --fail-on error "${debs[@]}" >"$WORK/lintian.log" 2>&1 ||
   { cat "$WORK/lintian.log" >&2; fail "lintian reports errors"; }
 grep -v "^running with root privileges" "$WORK/lintian.log" || true

@@ -16,7 +16,7 @@ import time
 import unittest
 import urllib.request
 
-from service_support import BackEnd, Service, free_port, main, request_data_of, start_process, target_of
+from service_support import BackEnd, Nginx, Service, main, program, request_data_of, run, target_of
 
 THROUGH_NGINX = "--through-nginx" in sys.argv
 if THROUGH_NGINX:
@@ -27,14 +27,6 @@ DEPLOY = os.environ.get("SERVICE_DEPLOY_DIR", "")
 TOOL = os.environ.get("SHORTCODE", "")
 WIDTH, HEIGHT = 390, 844
 PRODUCT = 'Widget Pro "2024" <script>window.injected = 1</script>'
-
-
-def program(name):
-    return shutil.which(name) or shutil.which(name, path="/usr/sbin:/usr/bin:/sbin")
-
-
-def run(argv, **kwargs):
-    return subprocess.run(argv, check=True, capture_output=True, timeout=120, **kwargs)
 
 
 def missing():
@@ -53,86 +45,6 @@ def png_size(path):
     with open(path, "rb") as png:
         header = png.read(24)
     return struct.unpack(">II", header[16:24])
-
-
-class Nginx:
-    """deploy/nginx.conf with its ports, certificate and log paths made local."""
-
-    def __init__(self, work, upstream_ports):
-        self.work = work
-        self.port = free_port()
-        cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
-        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
-             "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"])
-        self.cert = cert
-        der = run(["openssl", "x509", "-in", cert, "-pubkey", "-noout"]).stdout
-        der = run(["openssl", "pkey", "-pubin", "-outform", "der"], input=der).stdout
-        digest = run(["openssl", "dgst", "-sha256", "-binary"], input=der).stdout
-        self.spki = run(["openssl", "base64", "-A"], input=digest).stdout.decode().strip()
-
-        with open(os.path.join(DEPLOY, "nginx.conf")) as shipped:
-            conf = shipped.read()
-        self.access_log = os.path.join(work, "access.log")
-
-        def replace(old, new, count):
-            nonlocal conf
-            self_count = conf.count(old)
-            if self_count != count:
-                raise AssertionError("deploy/nginx.conf no longer holds %r %d times" % (old, count))
-            conf = conf.replace(old, new)
-
-        replace("listen 80;", "listen 127.0.0.1:%d;" % free_port(), 1)
-        replace("listen 443 ssl http2;", "listen 127.0.0.1:%d ssl http2;" % self.port, 1)
-        conf = re.sub(r"\n\s*listen \[::\]:\d+[^;]*;", "", conf)
-        replace("/etc/ssl/certs/shortcode.example.com.pem", cert, 1)
-        replace("/etc/ssl/private/shortcode.example.com.key", key, 1)
-        replace("/var/log/nginx/shortcode.access.log", self.access_log, 2)
-        replace("server 127.0.0.1:8081 ", "server 127.0.0.1:%d " % upstream_ports[0], 1)
-        replace("server 127.0.0.1:8082 ", "server 127.0.0.1:%d " % upstream_ports[1], 1)
-        with open(os.path.join(work, "shortcode.conf"), "w") as site:
-            site.write(conf)
-
-        temp = os.path.join(work, "temp")
-        os.makedirs(temp)
-        with open(os.path.join(work, "nginx.conf"), "w") as main_conf:
-            main_conf.write("""worker_processes 1;
-pid {w}/nginx.pid;
-error_log {w}/error.log warn;
-events {{ worker_connections 256; }}
-http {{
-    client_body_temp_path {t}/body;
-    proxy_temp_path {t}/proxy;
-    fastcgi_temp_path {t}/fastcgi;
-    uwsgi_temp_path {t}/uwsgi;
-    scgi_temp_path {t}/scgi;
-    include {w}/shortcode.conf;
-}}
-""".format(w=work, t=temp))
-        os.chmod(work, 0o755)
-        self.process = start_process([program("nginx"), "-e", os.path.join(work, "error.log"), "-p", work, "-c",
-                                      os.path.join(work, "nginx.conf"), "-g", "daemon off;"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        deadline = time.monotonic() + 20
-        while True:
-            try:
-                with urllib.request.urlopen(self.url("/healthz"), context=self.tls(), timeout=2):
-                    break
-            except OSError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    raise AssertionError("nginx did not start: %s" % self.process.stderr.read().decode())
-                time.sleep(0.1)
-
-    def url(self, target):
-        return "https://127.0.0.1:%d%s" % (self.port, target)
-
-    def tls(self):
-        return ssl.create_default_context(cafile=self.cert)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(20)
-        self.process.stderr.close()
 
 
 class PhonePage(unittest.TestCase):

@@ -11,17 +11,21 @@ import json
 import os
 import re
 import resource
+import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import threading
 import time
 import unittest
+import urllib.request
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
 SERVICE = os.environ.get("SHORTCODE_SERVICE", "")
+DEPLOY = os.environ.get("SERVICE_DEPLOY_DIR", "")
 ADDRESS_MAKER = os.environ.get("REQUEST_ADDRESS_MAKER", "")
 # Set by the build for sanitizer trees: slower, and memory is not measured.
 SANITIZED = os.environ.get("SERVICE_SANITIZED", "") == "1"
@@ -46,6 +50,15 @@ def start_process(argv, **kwargs):
     return subprocess.Popen(argv, preexec_fn=_die_with_parent, **kwargs)
 
 
+def program(name):
+    """A program on the PATH or in the system's sbin directories (nginx), or None."""
+    return shutil.which(name) or shutil.which(name, path="/usr/sbin:/usr/bin:/sbin")
+
+
+def run(argv, **kwargs):
+    return subprocess.run(argv, check=True, capture_output=True, timeout=120, **kwargs)
+
+
 def raise_descriptor_limit(wanted):
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     if soft < wanted:
@@ -56,12 +69,12 @@ def raise_descriptor_limit(wanted):
 class Service:
     """One shortcode-service on 127.0.0.1, port 0; its standard error is kept."""
 
-    def __init__(self, *args, threads=2):
+    def __init__(self, *args, threads=2, env=None):
         if not SERVICE:
             raise unittest.SkipTest("SHORTCODE_SERVICE is not set")
         argv = [SERVICE, "--listen", "127.0.0.1:0", "--threads", str(threads), *args]
         self.process = start_process(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE)
+                                     stderr=subprocess.PIPE, env=env)
         self.lines = []
         self._terminated = False
         self._listening = threading.Event()
@@ -177,17 +190,23 @@ class Response:
 
 
 class Connection:
-    """A raw HTTP/1.x client connection: what is sent is exactly what is given."""
+    """A raw HTTP/1.x client connection: what is sent is exactly what is given
+    (over TLS when given an ssl.SSLContext)."""
 
-    def __init__(self, port, timeout=10):
+    def __init__(self, port, timeout=10, tls=None):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        if tls is not None:
+            self.sock = tls.wrap_socket(self.sock, server_hostname="127.0.0.1")
         self.buffer = b""
 
     def send(self, data):
         self.sock.sendall(data)
 
     def _fill(self):
-        chunk = self.sock.recv(65536)
+        try:
+            chunk = self.sock.recv(65536)
+        except ssl.SSLEOFError:  # a peer that closes without TLS's close_notify
+            chunk = b""
         if not chunk:
             raise EOFError("connection closed")
         self.buffer += chunk
@@ -227,15 +246,15 @@ class Connection:
                     return True
         except socket.timeout:
             return False
-        except ConnectionResetError:
+        except (ConnectionResetError, ssl.SSLEOFError):
             return True
 
     def close(self):
         self.sock.close()
 
 
-def exchange(port, data, head=False, timeout=10):
-    connection = Connection(port, timeout)
+def exchange(port, data, head=False, timeout=10, tls=None):
+    connection = Connection(port, timeout, tls)
     try:
         connection.send(data)
         return connection.read_response(head)
@@ -243,13 +262,13 @@ def exchange(port, data, head=False, timeout=10):
         connection.close()
 
 
-def get(port, target, method="GET", headers=(), version="HTTP/1.1"):
+def get(port, target, method="GET", headers=(), version="HTTP/1.1", tls=None, timeout=10):
     lines = ["%s %s %s" % (method, target, version), "Host: 127.0.0.1:%d" % port]
     lines += list(headers)
     if version == "HTTP/1.1":
         lines.append("Connection: close")
     data = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
-    return exchange(port, data, head=(method == "HEAD"))
+    return exchange(port, data, head=(method == "HEAD"), timeout=timeout, tls=tls)
 
 
 def make_address(backend, kind, *values):
@@ -333,6 +352,103 @@ class BackEnd:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+class Nginx:
+    """deploy/nginx.conf in front of two services, with its ports, certificate and
+    log paths made local; every file it logs to is in its work directory."""
+
+    def __init__(self, work, upstream_ports):
+        self.work = work
+        self.port = free_port()
+        cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
+        run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+             "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"])
+        self.cert = cert
+        der = run(["openssl", "x509", "-in", cert, "-pubkey", "-noout"]).stdout
+        der = run(["openssl", "pkey", "-pubin", "-outform", "der"], input=der).stdout
+        digest = run(["openssl", "dgst", "-sha256", "-binary"], input=der).stdout
+        self.spki = run(["openssl", "base64", "-A"], input=digest).stdout.decode().strip()
+
+        with open(os.path.join(DEPLOY, "nginx.conf")) as shipped:
+            conf = shipped.read()
+        self.access_log = os.path.join(work, "access.log")
+
+        def replace(old, new, count):
+            nonlocal conf
+            self_count = conf.count(old)
+            if self_count != count:
+                raise AssertionError("deploy/nginx.conf no longer holds %r %d times" % (old, count))
+            conf = conf.replace(old, new)
+
+        replace("listen 80;", "listen 127.0.0.1:%d;" % free_port(), 1)
+        replace("listen 443 ssl http2;", "listen 127.0.0.1:%d ssl http2;" % self.port, 1)
+        conf = re.sub(r"\n\s*listen \[::\]:\d+[^;]*;", "", conf)
+        replace("/etc/ssl/certs/shortcode.example.com.pem", cert, 1)
+        replace("/etc/ssl/private/shortcode.example.com.key", key, 1)
+        replace("/var/log/nginx/shortcode.access.log", self.access_log, 2)
+        replace("/var/log/nginx/shortcode.error.log", os.path.join(work, "shortcode.error.log"), 2)
+        replace("server 127.0.0.1:8081 ", "server 127.0.0.1:%d " % upstream_ports[0], 1)
+        replace("server 127.0.0.1:8082 ", "server 127.0.0.1:%d " % upstream_ports[1], 1)
+        with open(os.path.join(work, "shortcode.conf"), "w") as site:
+            site.write(conf)
+
+        temp = os.path.join(work, "temp")
+        os.makedirs(temp)
+        with open(os.path.join(work, "nginx.conf"), "w") as main_conf:
+            main_conf.write("""worker_processes 1;
+pid {w}/nginx.pid;
+error_log {w}/error.log warn;
+events {{ worker_connections 256; }}
+http {{
+    client_body_temp_path {t}/body;
+    proxy_temp_path {t}/proxy;
+    fastcgi_temp_path {t}/fastcgi;
+    uwsgi_temp_path {t}/uwsgi;
+    scgi_temp_path {t}/scgi;
+    include {w}/shortcode.conf;
+}}
+""".format(w=work, t=temp))
+        os.chmod(work, 0o755)
+        self.log_files = [os.path.join(work, name) for name in
+                          ("error.log", "shortcode.error.log", "access.log", "nginx.stderr")]
+        with open(os.path.join(work, "nginx.stderr"), "w") as stderr:
+            self.process = start_process([program("nginx"), "-e", os.path.join(work, "error.log"), "-p", work,
+                                          "-c", os.path.join(work, "nginx.conf"), "-g", "daemon off;"],
+                                         stdout=subprocess.DEVNULL, stderr=stderr)
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                with urllib.request.urlopen(self.url("/healthz"), context=self.tls(), timeout=2):
+                    break
+            except OSError:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise AssertionError("nginx did not start: %s" % self.logs())
+                time.sleep(0.1)
+
+    def url(self, target):
+        return "https://127.0.0.1:%d%s" % (self.port, target)
+
+    def tls(self):
+        return ssl.create_default_context(cafile=self.cert)
+
+    def get(self, target, **kwargs):
+        """A raw GET through TLS (service_support.get)."""
+        return get(self.port, target, tls=self.tls(), **kwargs)
+
+    def logs(self):
+        """{file name: text} of every file nginx logged to so far."""
+        texts = {}
+        for path in self.log_files:
+            if os.path.exists(path):
+                with open(path, encoding="utf-8", errors="replace") as log:
+                    texts[os.path.basename(path)] = log.read()
+        return texts
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(20)
 
 
 def free_port():

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,19 @@ const EVP_CIPHER* AesCipher(OpenSslAesMode mode, std::size_t keyLength) {
                              : EVP_aes_256_cfb128();
 }
 
+// The base64 character for each base64url one, 0 for the rest.
+const std::array<char, 256>& StandardBase64Characters() {
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> characters{};
+        const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        for (const char c : alphabet) characters[static_cast<unsigned char>(c)] = c;
+        characters['-'] = '+';
+        characters['_'] = '/';
+        return characters;
+    }();
+    return table;
+}
+
 // The envelope's key, which is also its IV.
 std::string EnvelopeKey(const std::string& seed) { return OpenSslDigestText(seed).substr(0, kBlock); }
 
@@ -73,22 +87,15 @@ std::string OpenSslBase64UrlEncode(const unsigned char* bytes, std::size_t count
 }
 
 std::string OpenSslBase64UrlDecode(const std::string& text) {
-    std::string standard;
-    standard.reserve(text.size() + 3);
-    for (const char c : text) {
-        if (c == '-') {
-            standard += '+';
-        } else if (c == '_') {
-            standard += '/';
-        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            standard += c;
-        } else {
-            break;
-        }
-    }
-    if (standard.size() % 4 == 1) standard.pop_back();
-    const std::size_t pads = (4 - standard.size() % 4) % 4;
-    standard.append(pads, '=');
+    // The base64 text through a table into a buffer of its final size, as a caller
+    // that opens large bodies would write it.
+    const std::array<char, 256>& standardOf = StandardBase64Characters();
+    std::size_t length = 0;
+    while (length < text.size() && standardOf[static_cast<unsigned char>(text[length])] != 0) ++length;
+    if (length % 4 == 1) --length;
+    const std::size_t pads = (4 - length % 4) % 4;
+    std::string standard(length + pads, '=');
+    for (std::size_t i = 0; i < length; ++i) standard[i] = standardOf[static_cast<unsigned char>(text[i])];
     std::string bytes(standard.size() / 4 * 3, '\0');
     const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
                                         reinterpret_cast<const unsigned char*>(standard.data()),

@@ -43,8 +43,8 @@ command_line() {
   expect_refusal 2 "takes one operand" bitanswer REQ1 REQ2
   expect_refusal 2 "--png: 1 required FILE missing" bitanswer REQ --png
   expect_refusal 2 "--return takes no value" bitanswer --return=yes REQ
-  expect_refusal 2 "--ec: needs one of L, M, Q or H" bitanswer --ec X REQ
-  expect_refusal 2 "--module-size: needs a whole number from 1 to 40, not '0'" bitanswer --module-size 0 REQ
+  expect_refusal 2 "--ec: X not in {L,M,Q,H}" bitanswer --ec X REQ
+  expect_refusal 2 "--module-size: Value 0 not in range 1 to 40" bitanswer --module-size 0 REQ
   expect_refusal 2 "--module-size: needs a whole number from 1 to 40, not '0x10'" bitanswer --module-size 0x10 REQ
   expect_refusal 2 "--margin: needs a whole number from 0 to 40" bitanswer --margin -1 REQ
   expect_refusal 2 "--png is given more than once" bitanswer --png a.png --png b.png REQ

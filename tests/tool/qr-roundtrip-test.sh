@@ -157,9 +157,10 @@ option_placement() {
     expect_equal "$(read_qr "$WORK/code.png")" "$OUT" "PNG of shortcode $placement"
   done
   [[ "$OUT" == *"/Activation/linuxReturn?"* ]] || fail "--return before the command builds no return: [$OUT]"
-  run_tool --ec=l --module-size 0003 bitanswer --margin=00 --png "$WORK/code.png" placed
+  # Numbers are decimal: 010 is ten, not eight.
+  run_tool --ec=l --module-size 010 bitanswer --margin=00 --png "$WORK/code.png" placed
   expect_contains "$ERR" "error correction L" "--ec=l"
-  expect_equal "$(png_width "$WORK/code.png")" $(($(symbol_modules "$ERR") * 3)) "PNG width with --module-size 0003 --margin=00"
+  expect_equal "$(png_width "$WORK/code.png")" $(($(symbol_modules "$ERR") * 10)) "PNG width with --module-size 010 --margin=00"
 }
 
 error_correction() {

@@ -58,6 +58,9 @@ static int RunClient(void) {
     Expect(Equal(dvz_version(), DVZ_CLIENT_VERSION), "dvz_version");
     Expect(StartsWith(dvz_service_address(), "https://"), "dvz_service_address");
     Expect(strlen(dvz_status_text(DVZ_E_AMBIGUOUS)) > 0, "dvz_status_text");
+    Expect(Equal(dvz_status_text((dvz_status)16), "unknown status"), "dvz_status_text of no status");
+    Expect(Equal(dvz_request_path(DVZ_FNO, DVZ_RETURN), "/Activation/FnoReturn"), "dvz_request_path");
+    Expect(dvz_request_path(DVZ_FNO, 2) == 0, "dvz_request_path of no kind");
 
     Expect(dvz_bitanswer_address("REQ-0001 from a C client", DVZ_ACTIVATION, &address) == DVZ_OK,
            "dvz_bitanswer_address");

@@ -36,7 +36,7 @@ internal static class ShortCodeTests
         Case("bitanswer round trips", BitanswerRoundTrips);
         Case("fno round trips", FnoRoundTrips);
         Case("independently sealed requests open", IndependentlySealed);
-        Case("texts cross as UTF-8, invalid bytes replaced", Utf8);
+        Case("texts cross as UTF-8, invalid bytes replaced, the bytes as they stand", Utf8);
         Case("bad arguments are argument exceptions", BadArguments);
         Case("each refusal is a ShortCodeException with the library's message", Refusals);
         Case("many threads build and open at once", Threads);
@@ -245,6 +245,15 @@ internal static class ShortCodeTests
         byte[] notUtf8 = { 0xFF, 0xFE, 0x80, (byte)' ', (byte)'c', (byte)'a', (byte)'f', 0xC3, 0xA9 };
         OpenedRequest opened = ShortCode.Open(Seal("WxYz", BitanswerPayload(notUtf8)));
         Equal("\uFFFD\uFFFD\uFFFD caf\u00e9", opened.Fields["requestInfo"], "replaced bytes");
+
+        // The bytes as they stand, in copies the caller may change.
+        Expect(opened.GetFieldBytes("requestInfo").SequenceEqual(notUtf8), "the request text's bytes");
+        Expect(opened.GetPayloadBytes().SequenceEqual(BitanswerPayload(notUtf8)), "the payload's bytes");
+        opened.GetPayloadBytes()[0] = (byte)'X';
+        opened.GetFieldBytes("requestInfo")[0] = (byte)'X';
+        Expect(opened.GetPayloadBytes()[0] == (byte)'r' && opened.GetFieldBytes("requestInfo")[0] == 0xFF,
+               "the request unchanged by a change to a copy");
+        Throws<KeyNotFoundException>(() => opened.GetFieldBytes("machineId"), "a field outside the layout");
     }
 
     private static void Throws<T>(Action call, string what) where T : Exception
@@ -308,6 +317,8 @@ internal static class ShortCodeTests
                        "the library's message, got \"" + e.Message + "\"");
             }
         }
+        // A C# enum holds any int: a value that names no status has the library's answer for it.
+        Equal("unknown status", ShortCode.StatusText((Status)16), "the text of no status");
     }
 
     private static void Threads()

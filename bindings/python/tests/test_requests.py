@@ -1,4 +1,8 @@
-from concurrent.futures import ThreadPoolExecutor
+import copy
+import dataclasses
+import multiprocessing
+import pickle
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 import pytest
 
@@ -146,6 +150,12 @@ def test_refusals_raise_request_error_with_the_library_message(status, call):
     assert str(raised.value)
 
 
+def test_a_status_that_the_library_does_not_define_keeps_its_number():
+    error = RequestError(16)
+    assert error.status == 16
+    assert str(error) == "unknown status"
+
+
 def test_building_and_opening_from_many_threads_at_once():
     def work(i):
         text = f"request {i} \u00e9".encode()
@@ -162,3 +172,48 @@ def test_building_and_opening_from_many_threads_at_once():
 
     with ThreadPoolExecutor(max_workers=8) as pool:
         assert all(pool.map(work, range(4000)))
+
+
+def test_errors_and_results_come_back_from_worker_processes():
+    # Spawned workers: each result and each error crosses back pickled.
+    bad = seal("AbCd", bitanswer_payload(b"t", b"1"))
+    good = dvz.fno_address(*FNO_VALUES)
+    with ProcessPoolExecutor(max_workers=1, mp_context=multiprocessing.get_context("spawn")) as pool:
+        refused, opened = pool.submit(dvz.open_request, bad), pool.submit(dvz.open_request, good)
+        with pytest.raises(RequestError) as raised:
+            refused.result(timeout=60)
+        assert opened.result(timeout=60) == dvz.open_request(good)
+    assert raised.value.status is Status.IDENTIFY_CODE
+    assert str(raised.value) == dvz._lib.dvz_status_text(Status.IDENTIFY_CODE).decode()
+
+
+@pytest.mark.parametrize("arguments", [(Status.PATH,), (42, "from a newer library")])
+@pytest.mark.parametrize("duplicate", [copy.copy, copy.deepcopy, lambda value: pickle.loads(pickle.dumps(value))])
+def test_request_errors_copy_and_pickle_with_status_and_message(arguments, duplicate):
+    error = RequestError(*arguments)
+    error.job = 7  # an attribute the caller added travels too
+    twin = duplicate(error)
+    assert type(twin) is RequestError and (twin.status, str(twin), twin.job) == (error.status, str(error), 7)
+    assert type(twin.status) is Status
+
+
+def test_a_status_newer_than_the_binding_is_still_a_status():
+    status = Status(42)
+    assert isinstance(status, Status) and status == 42 and status.name == "UNKNOWN_42"
+    assert pickle.loads(pickle.dumps(status)) == status
+    assert RequestError(42, "message").status == status
+    assert [member.value for member in Status] == list(range(10))
+    with pytest.raises(ValueError):
+        Status("42")
+
+
+def test_opened_requests_cannot_be_changed():
+    values = {"requestInfo": b"t"}
+    opened = dvz.OpenedRequest(Backend.BITANSWER, None, "AbCd", b"p", values)
+    values["requestInfo"] = b"changed"
+    assert opened.fields == {"requestInfo": b"t"}
+    with pytest.raises(TypeError):
+        opened.fields["requestInfo"] = b"x"
+    with pytest.raises(dataclasses.FrozenInstanceError):
+        opened.seed = "WxYz"
+    assert pickle.loads(pickle.dumps(opened)) == copy.deepcopy(opened) == opened

@@ -12,8 +12,9 @@ from __future__ import annotations
 
 import ctypes
 import enum
+import types
 from dataclasses import dataclass
-from typing import Dict, Optional, Union
+from typing import Any, Mapping, Optional, Tuple, Union
 
 from . import _library
 
@@ -31,7 +32,7 @@ __all__ = [
     "service_address",
 ]
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 _lib, _path = _library.load()
 
@@ -40,7 +41,10 @@ Text = Union[str, bytes]
 
 
 class Status(enum.IntEnum):
-    """The library's status codes (``dvz_status``)."""
+    """The library's status codes (``dvz_status``).
+
+    A status that a newer library returns and this binding does not know yet is
+    still a ``Status``: a member made for its value, named ``UNKNOWN_<value>``."""
 
     OK = 0
     ARGUMENT = 1
@@ -52,6 +56,20 @@ class Status(enum.IntEnum):
     IDENTIFY_CODE = 7
     PATH = 8
     AMBIGUOUS = 9
+
+    @classmethod
+    def _missing_(cls, value: object) -> Optional["Status"]:
+        if not isinstance(value, int) or isinstance(value, bool):
+            return None
+        member = int.__new__(cls, value)
+        member._name_ = f"UNKNOWN_{value}"
+        member._value_ = value
+        return member
+
+    def __reduce_ex__(self, protocol: object) -> Tuple[Any, ...]:
+        # By value, which a member made for an unknown status also has (some
+        # Pythons pickle members by name).
+        return type(self), (self._value_,)
 
 
 class Kind(enum.Enum):
@@ -69,14 +87,19 @@ class Backend(enum.Enum):
 
 
 class RequestError(Exception):
-    """The library refused a call; ``status`` says why, the message is the library's."""
+    """The library refused a call; ``status`` says why, the message is the library's.
 
-    def __init__(self, status: Union[Status, int]) -> None:
-        super().__init__(_text_out(_lib.dvz_status_text(int(status))))
-        try:
-            self.status: Union[Status, int] = Status(status)
-        except ValueError:  # a status newer than this binding
-            self.status = int(status)
+    Pickles and copies with its status and message, so that it can come back from
+    another process (a ``ProcessPoolExecutor`` worker)."""
+
+    def __init__(self, status: Union[Status, int], message: Optional[str] = None) -> None:
+        self.status: Status = Status(status)
+        if message is None:
+            message = _text_out(_lib.dvz_status_text(int(self.status)))
+        super().__init__(message)
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return type(self), (int(self.status), str(self)), self.__dict__
 
 
 # dvz_field, in the order in which the fields stand in a payload.
@@ -92,12 +115,13 @@ _FIELDS = (
 
 @dataclass(frozen=True)
 class OpenedRequest:
-    """A request opened and checked by :func:`open_request`.
+    """A request opened and checked by :func:`open_request`; it cannot be changed.
 
     ``fields`` holds the payload's values under the layout's names, in payload
     order: ``requestInfo`` and ``identifyCode`` for Bitanswer; ``requestCode``,
     ``licenseCode``, ``identifyCode``, ``machineId`` and ``productName`` for FNO.
     Values are bytes, since request texts need not be UTF-8; :meth:`text` decodes one.
+    ``fields`` is a read-only copy of the mapping it was made from.
     """
 
     backend: Backend
@@ -105,7 +129,14 @@ class OpenedRequest:
     kind: Optional[Kind]
     seed: str
     payload: bytes
-    fields: Dict[str, bytes]
+    fields: Mapping[str, bytes]
+
+    def __post_init__(self) -> None:
+        object.__setattr__(self, "fields", types.MappingProxyType(dict(self.fields)))
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        # (A mapping proxy does not pickle: the object is made again from a copy.)
+        return type(self), (self.backend, self.kind, self.seed, self.payload, dict(self.fields))
 
     def text(self, name: str) -> str:
         """The field ``name`` decoded from UTF-8, invalid bytes replaced; KeyError if absent."""
@@ -208,7 +239,7 @@ def open_request(address_or_data: Text) -> OpenedRequest:
 
 
 def library_version() -> str:
-    """The version of the loaded library, e.g. ``"1.1.0"``."""
+    """The version of the loaded library, e.g. ``"1.2.0"``."""
     return _text_out(_lib.dvz_version())
 
 

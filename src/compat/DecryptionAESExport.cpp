@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "QRCodeHelper.h"
-#include "shortcode/RequestEnvelope.h"
+#include "compat/LenientEnvelope.h"
 #include "shortcode/RequestKeys.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // Callers written for a fixed buffer may rely on these many bytes.
 constexpr std::size_t kMinimumBufferBytes = 2048;
 
-using divovivazezo::request::DecryptionAES;
+using divovivazezo::compat::DecryptionAES;
 using divovivazezo::request::RequestKeys;
 using divovivazezo::request::RequestKeysForSeed;
 
