@@ -17,7 +17,7 @@ declare -A groups=(
   [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang libz-mingw-w64-dev"
-  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
+  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config abigail-tools debhelper help2man autopkgtest"
   [service]="libboost-dev libcli11-dev libsystemd-dev pkg-config"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
