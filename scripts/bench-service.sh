@@ -57,7 +57,7 @@ target=/${address#https://*/}
 service_port=$(free_port)
 "${server_cpus[@]}" "$SERVICE" --listen "127.0.0.1:$service_port" --threads "$THREADS" 2>"$WORK/service.log" &
 pids+=($!)
-for _ in $(seq 100); do grep -q "^listening on" "$WORK/service.log" && break; sleep 0.05; done
+for _ in $(seq 100); do grep -q "listening on http:" "$WORK/service.log" && break; sleep 0.05; done
 
 # The same page and headers as a static file from nginx.
 mkdir -p "$WORK/root" "$WORK/temp"
