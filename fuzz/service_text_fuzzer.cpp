@@ -1,13 +1,15 @@
 // The service's readers and writers of outside text (request targets, values of a
 // payload, a back end's answer): whatever the bytes, repaired UTF-8 is valid and
-// stays as it is, escaped HTML holds no markup character, a JSON string the
-// service writes reads back as the repaired text, and no reader fails.
+// stays as it is, escaped HTML holds no markup but its references and markers,
+// no marked character as it is, and reads back as the repaired text, a JSON
+// string the service writes reads back as the repaired text, and no reader fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "HtmlEscape.h"
 #include "JsonText.h"
@@ -18,29 +20,83 @@ using namespace divovivazezo::service;
 
 namespace {
 
-bool EscapedHtmlHoldsNoMarkup(const std::string& html) {
-    for (std::size_t at = 0; at < html.size(); ++at) {
-        switch (html[at]) {
-            case '<':
-            case '>':
-            case '"':
-            case '\'':
-            case '\0':
-                return false;
-            case '&': {
-                const std::string_view rest = std::string_view(html).substr(at);
-                bool known = false;
-                for (const std::string_view reference : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"}) {
-                    known = known || rest.compare(0, reference.size(), reference) == 0;
-                }
-                if (!known) return false;
-                break;
-            }
-            default:
-                break;
-        }
+std::string Utf8Of(char32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
-    return true;
+    return out;
+}
+
+// The text that escaped HTML stands for, or nothing when it holds markup other
+// than the five references and the markers, or a marked character as it is.
+std::optional<std::string> TextOfEscapedHtml(std::string_view html) {
+    static constexpr std::string_view kMarkerStart = "<span class=\"cp\">U+";
+    static constexpr std::string_view kMarkerEnd = "</span>";
+    static constexpr std::pair<std::string_view, char> kReferences[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
+    std::string text;
+    std::size_t at = 0;
+    while (at < html.size()) {
+        const std::string_view rest = html.substr(at);
+        if (rest.compare(0, kMarkerStart.size(), kMarkerStart) == 0) {
+            const std::size_t end = rest.find(kMarkerEnd);
+            if (end == std::string_view::npos) return std::nullopt;
+            const std::string digits(rest.substr(kMarkerStart.size(), end - kMarkerStart.size()));
+            if (digits.size() < 4 || digits.size() > 6 ||
+                digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+                return std::nullopt;
+            const auto code = static_cast<char32_t>(std::stoul(digits, nullptr, 16));
+            if (!IsMarkedCodePoint(code)) return std::nullopt;
+            text += Utf8Of(code);
+            at += end + kMarkerEnd.size();
+            continue;
+        }
+        const char c = html[at];
+        if (c == '&') {
+            bool known = false;
+            for (const auto& [reference, character] : kReferences) {
+                if (rest.compare(0, reference.size(), reference) == 0) {
+                    text += character;
+                    at += reference.size();
+                    known = true;
+                    break;
+                }
+            }
+            if (!known) return std::nullopt;
+            continue;
+        }
+        if (c == '<' || c == '>' || c == '"' || c == '\'' || c == '\0') return std::nullopt;
+        text += c;
+        ++at;
+    }
+    return text;
+}
+
+// Whether valid UTF-8 holds a marked character as it is.
+bool HoldsMarkedCharacter(const std::string& html) {
+    for (std::size_t at = 0; at < html.size();) {
+        const auto lead = static_cast<unsigned char>(html[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t i = 1; i < length && at + i < html.size(); ++i)
+            code = (code << 6) | (static_cast<unsigned char>(html[at + i]) & 0x3F);
+        if (IsMarkedCodePoint(code)) return true;
+        at += length;
+    }
+    return false;
 }
 
 }  // namespace
@@ -51,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string repaired = RepairedUtf8(text);
     if (RepairedUtf8(repaired) != repaired) std::abort();
 
-    if (!EscapedHtmlHoldsNoMarkup(HtmlEscaped(text))) std::abort();
+    const std::string html = HtmlEscaped(text);
+    if (TextOfEscapedHtml(html) != repaired || HoldsMarkedCharacter(html)) std::abort();
 
     const std::optional<std::string> readBack = ResponseCodeOf("{\"responseCode\":" + JsonQuoted(text) + "}");
     if (readBack != (repaired.empty() ? std::nullopt : std::optional<std::string>(repaired))) std::abort();

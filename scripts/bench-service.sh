@@ -20,10 +20,12 @@ ROUNDS=${BENCH_ROUNDS:-5}
 WRK_THREADS=${BENCH_WRK_THREADS:-4}
 NGINX=$(command -v nginx || echo /usr/sbin/nginx)
 for program in wrk "$NGINX" python3; do
-  command -v "$program" >/dev/null || { echo "bench-service.sh: $program is missing" >&2; exit 1; }
+  command -v "$program" >/dev/null ||
+    { echo "bench-service.sh: $program is missing (bash scripts/install-deps.sh test)" >&2; exit 1; }
 done
 
-(cd "$ROOT" && cmake --preset release && cmake --build --preset release) >/dev/null
+# The service is asked for: a tree configured before Boost was installed keeps it off otherwise.
+(cd "$ROOT" && cmake --preset release -DDIVOVIVAZEZO_BUILD_SERVICE=ON && cmake --build --preset release) >/dev/null
 SERVICE=$ROOT/build/release/service/shortcode-service
 TOOL=$ROOT/build/release/tools/shortcode
 
@@ -55,7 +57,7 @@ target=/${address#https://*/}
 service_port=$(free_port)
 "${server_cpus[@]}" "$SERVICE" --listen "127.0.0.1:$service_port" --threads "$THREADS" 2>"$WORK/service.log" &
 pids+=($!)
-for _ in $(seq 100); do grep -q "^listening on" "$WORK/service.log" && break; sleep 0.05; done
+for _ in $(seq 100); do grep -q "listening on http:" "$WORK/service.log" && break; sleep 0.05; done
 
 # The same page and headers as a static file from nginx.
 mkdir -p "$WORK/root" "$WORK/temp"

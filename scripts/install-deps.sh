@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, skipping those
-# already installed. Usage: install-deps.sh [GROUP...]; groups: build (default),
-# tool, service, test, windows, packages, node, all. The group node is not Debian's:
-# the Node.js binding's packages from npm (see install_node_packages).
+# already installed. Usage: install-deps.sh [--check] [GROUP...]; groups: build
+# (default), tool, service, test, windows, packages, node, all. The group node is
+# not Debian's: the Node.js binding's packages from npm (see install_node_packages).
+# With --check it installs nothing: it names the Debian packages that are missing
+# and exits 1, or exits 0.
 set -euo pipefail
+check=0
+if [ "${1:-}" = --check ]; then
+  check=1
+  shift
+fi
 
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config"
   [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang libz-mingw-w64-dev"
-  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
-  [service]="libboost-dev libsystemd-dev pkg-config"
+  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config abigail-tools debhelper help2man autopkgtest"
+  [service]="libboost-dev libcli11-dev libsystemd-dev pkg-config"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
 groups[test]+=" python3-pytest python3-cryptography python3-cryptography-vectors python3-setuptools python3-wheel python3-venv mono-mcs mono-runtime"
@@ -23,8 +30,9 @@ bindings_packages="python3-build python3-setuptools python3-wheel python3-venv t
 groups[test]+=" $bindings_packages"
 groups[packages]+=" $bindings_packages binutils-mingw-w64-x86-64"
 # The service's tests: the load generator, nginx in front, a headless browser,
-# systemd-analyze for the unit file and promtool (prometheus) for the metrics.
-groups[test]+=" libboost-dev libsystemd-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd prometheus"
+# systemd-analyze for the unit file, promtool (prometheus) for the metrics, and
+# Unicode's data, which the pages' table of invisible characters is checked against.
+groups[test]+=" libboost-dev libsystemd-dev python3 wrk nginx openssl chromium chromium-driver python3-selenium fonts-dejavu-core systemd prometheus unicode-data"
 
 # The Node.js binding's packages (koffi, as bindings/node/package-lock.json pins it)
 # into bindings/node/node_modules, with npm, from npm's cache where it holds them;
@@ -64,6 +72,11 @@ missing=()
 for package in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+if [ $check = 1 ]; then
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  echo "not installed: ${missing[*]}"
+  exit 1
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   [ $node -eq 0 ] || install_node_packages
   exit 0

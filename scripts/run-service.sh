@@ -4,7 +4,9 @@
 # (for instance --forward http://127.0.0.1:9000/activate). Ctrl-C stops it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh build service
-cmake --preset release >/dev/null
+bash scripts/install-deps.sh build tool service
+# The service is asked for, not left to the default: a tree that sample.sh
+# configured before Boost was installed keeps it off otherwise.
+cmake --preset release -DDIVOVIVAZEZO_BUILD_SERVICE=ON >/dev/null
 cmake --build --preset release --target shortcode-service >/dev/null
 exec build/release/service/shortcode-service "$@"

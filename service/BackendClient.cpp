@@ -1,6 +1,7 @@
 #include "BackendClient.h"
 
 #include <memory>
+#include <optional>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -26,6 +27,9 @@ using tcp = net::ip::tcp;
 
 // A back end's answer is one small JSON object.
 constexpr std::uint64_t kMaxAnswerBody = 64 * 1024;
+// Interim answers (100 Continue, 102 Processing, 103 Early Hints) before the
+// final one; more than this many is not a back end that answers.
+constexpr int kMaxInterimAnswers = 8;
 
 class Exchange : public std::enable_shared_from_this<Exchange> {
 public:
@@ -48,7 +52,6 @@ public:
         request_.keep_alive(false);
         request_.body() = std::move(json);
         request_.prepare_payload();
-        parser_.body_limit(kMaxAnswerBody);
     }
 
     void Start() {
@@ -87,15 +90,25 @@ private:
 
     void OnWrite(beast::error_code ec) {
         if (ec) return Fail("cannot send the request", ec);
+        ReadAnswer();
+    }
+
+    void ReadAnswer() {
+        parser_.emplace();
+        parser_->body_limit(kMaxAnswerBody);
         http::async_read(
-            socket_, buffer_, parser_,
+            socket_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec) {
         if (ec) return Fail("no whole answer", ec);
-        const auto& answer = parser_.get();
+        const auto& answer = parser_->get();
         const unsigned status = answer.result_int();
+        // An interim answer: the final one follows on the same connection.
+        if (status >= 100 && status <= 199 && status != 101 && ++interimAnswers_ <= kMaxInterimAnswers) {
+            return ReadAnswer();
+        }
         BackendReply reply;
         reply.result = ForwardResult::Refused;
         if (status < 200 || status > 299) {
@@ -137,7 +150,8 @@ private:
     std::function<void(BackendReply)> done_;
     http::request<http::string_body> request_;
     beast::flat_buffer buffer_;
-    http::response_parser<http::string_body> parser_;
+    std::optional<http::response_parser<http::string_body>> parser_;
+    int interimAnswers_ = 0;
     bool timedOut_ = false;
     bool finished_ = false;
 };

@@ -1,31 +1,32 @@
 #include "HttpServer.h"
 
 #include <algorithm>
-#include <ctime>
+#include <array>
+#include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
-#include <boost/asio/dispatch.hpp>
+#include <unistd.h>
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include "BackendClient.h"
 #include "Metrics.h"
 #include "RequestLog.h"
-#include "RequestTarget.h"
+#include "ResponseHead.h"
 #include "Router.h"
 
 namespace divovivazezo::service {
@@ -39,56 +40,49 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
 // Request limits: a request line over 8 KiB is answered 414, header fields over
-// 8 KiB 431, a body (ignored: only GET and HEAD do anything) over 64 KiB 413.
+// 8 KiB 431, a body (read and dropped: only GET and HEAD do anything) over 64 KiB
+// 413.
 constexpr std::size_t kMaxRequestLine = 8 * 1024;
 constexpr std::size_t kMaxHeaderFields = 8 * 1024;
 constexpr std::uint64_t kMaxBody = 64 * 1024;
+// What a read asks for at least: a typical request arrives in one read.
+constexpr std::size_t kReadSize = 4096;
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
 // After an error answer the connection is read and dropped for a moment before
 // it closes, so that the client still receives the answer (closing with unread
 // data would reset the connection).
 constexpr auto kLingerTime = std::chrono::seconds(2);
-// How long a connection accepted while the service stops may take to send its request.
-constexpr auto kStoppingRequestTimeout = std::chrono::seconds(1);
-
-constexpr const char* kContentSecurityPolicy =
-    "default-src 'none'; style-src 'self'; img-src 'self'; frame-ancestors 'none'; base-uri 'none'; "
-    "form-action 'none'";
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+// The status logged and counted when the client went away before its answer was
+// written (as nginx logs it).
+constexpr unsigned kClientClosed = 499;
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 std::string_view View(beast::string_view text) { return {text.data(), text.size()}; }
 
-// The Date header, made once a second per thread.
-const std::string& HttpDate() {
-    thread_local std::time_t cachedAt = 0;
-    thread_local std::string cached;
-    const std::time_t now = std::time(nullptr);
-    if (now != cachedAt) {
-        std::tm utc{};
-        gmtime_r(&now, &utc);
-        char text[64];
-        std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-        cached = text;
-        cachedAt = now;
-    }
-    return cached;
-}
+// A request body, read and dropped.
+struct DiscardedBody {
+    struct value_type {};
 
-template <class Body>
-void SetHeaders(http::response<Body>& response, const Answer& answer) {
-    response.set(http::field::date, HttpDate());
-    response.set(http::field::content_type, answer.contentType);
-    response.set(http::field::cache_control, "no-store");
-    response.set("Referrer-Policy", "no-referrer");
-    response.set("X-Content-Type-Options", "nosniff");
-    response.set("Content-Security-Policy", kContentSecurityPolicy);
-    if (answer.allowHeader) response.set(http::field::allow, "GET, HEAD");
-}
+    class reader {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type&) {}
+        void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
+        template <class Buffers>
+        std::size_t put(const Buffers& buffers, beast::error_code& ec) {
+            ec = {};
+            return net::buffer_size(buffers);
+        }
+        void finish(beast::error_code& ec) { ec = {}; }
+    };
+};
 
-class Session;
+using RequestParser = http::request_parser<DiscardedBody>;
 
-// What every connection shares.
-struct ServerState {
-    explicit ServerState(const ServiceOptions& options)
+// What every thread shares.
+struct Shared {
+    explicit Shared(const ServiceOptions& options)
         : options(options), router(options.forward.has_value(), metrics) {
         if (options.forward) client.emplace(*options.forward, options.forwardTimeout);
     }
@@ -97,186 +91,309 @@ struct ServerState {
     Metrics metrics;
     Router router;
     std::optional<BackendClient> client;
-
-    std::mutex mutex;  // guards what follows
-    std::unordered_set<Session*> sessions;
-    bool stopping = false;
 };
+
+class Session;
+
+// One thread's share of the service: its event loop, its descriptor of the
+// listening socket and its connections. Only its own thread touches it, so
+// nothing here needs a lock.
+struct Worker {
+    explicit Worker(Shared& shared) : shared(shared) {}
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    Shared& shared;
+    std::list<Session*> sessions;  // before the context, whose end may end the last sessions
+    net::io_context context{1};
+    tcp::acceptor acceptor{context};
+    net::steady_timer retry{context};
+    bool stopping = false;
+    Clock::time_point stopDeadline{};
+};
+
+bool HasBareLineFeed(std::string_view data) {
+    for (std::size_t at = data.find('\n'); at != std::string_view::npos; at = data.find('\n', at + 1)) {
+        if (at == 0 || data[at - 1] != '\r') return true;
+    }
+    return false;
+}
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    // The socket belongs to context, which one thread runs: the session needs no strand.
-    Session(tcp::socket socket, net::io_context& context, ServerState& state)
-        : stream_(std::move(socket)), context_(context), state_(state) {
-        state_.metrics.ConnectionOpened();
-        const std::lock_guard<std::mutex> lock(state_.mutex);
-        state_.sessions.insert(this);
-        stopping_ = state_.stopping;
+    Session(tcp::socket socket, Worker& worker)
+        : stream_(std::move(socket)),
+          worker_(worker),
+          entry_(worker.sessions.insert(worker.sessions.end(), this)) {
+        worker_.shared.metrics.ConnectionOpened();
     }
 
     ~Session() {
-        {
-            const std::lock_guard<std::mutex> lock(state_.mutex);
-            state_.sessions.erase(this);
-        }
-        state_.metrics.ConnectionClosed();
+        worker_.sessions.erase(entry_);
+        worker_.shared.metrics.ConnectionClosed();
     }
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    void Start() {
-        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadRequest(); });
-    }
+    void Start() { ReadRequest(); }
 
-    // The service stops: a connection that waits for a request closes now; one
-    // with a request in progress closes once it is answered.
+    // The service stops: a connection that waits for a request closes; one whose
+    // request has begun to arrive gets until the stop timeout for the rest (see
+    // OnRead); one that is answering finishes its answer. The read is cancelled
+    // rather than the connection closed: a read that has already completed, its
+    // handler not yet run, still brings its request in.
     void Stop() {
-        net::post(stream_.get_executor(), [self = shared_from_this()] {
-            self->stopping_ = true;
-            if (self->reading_ && self->buffer_.size() == 0 && !self->parser_->got_some()) self->Close();
-        });
+        if (phase_ == Phase::Reading) stream_.cancel();
     }
 
 private:
+    enum class Phase { Reading, Answering, Lingering };
+
+    // What one request has brought so far: assigned afresh for each request.
+    struct RequestState {
+        Clock::time_point deadline{};  // by when the whole request must have arrived
+        Clock::time_point started{};   // when it had (or when it failed)
+        http::verb method = http::verb::unknown;
+        unsigned version = 11;
+        bool head = false;
+        bool keepAlive = false;
+        bool headerChecked = false;
+        Routed routed;                               // the answer, and the request while its back end answers
+        std::optional<ForwardResult> forwardResult;  // set once a forward has ended
+        Clock::time_point forwardedAt{};
+        double forwardSeconds = 0;
+    };
+
+    const ServiceOptions& Options() const { return worker_.shared.options; }
+
+    // Bytes not yet parsed have arrived, here or in the socket.
+    bool MoreArrived() {
+        if (buffer_.size() > 0) return true;
+        beast::error_code ec;
+        return stream_.socket().available(ec) > 0 && !ec;
+    }
+
     void ReadRequest() {
-        if (stopping_ && answered_) return Close();
+        if (worker_.stopping && !MoreArrived()) return Close();
+        request_ = RequestState{};
+        request_.deadline = Clock::now() + Options().requestTimeout;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(kMaxRequestLine + kMaxHeaderFields + 4));
         parser_->body_limit(kMaxBody);
-        const auto timeout =
-            stopping_ ? std::min<Clock::duration>(state_.options.requestTimeout, kStoppingRequestTimeout)
-                      : Clock::duration(state_.options.requestTimeout);
-        stream_.expires_after(timeout);
-        reading_ = true;
-        http::async_read(stream_, buffer_, *parser_,
-                         beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+        phase_ = Phase::Reading;
+        Parse();
     }
 
-    void OnRead(beast::error_code ec, std::size_t) {
-        reading_ = false;
-        started_ = Clock::now();
-        method_.clear();
-        path_.clear();
-        head_ = false;
-        keepAlive_ = false;
-        version_ = 11;
-        try {
-            if (ec == http::error::header_limit) {
-                return RespondAndClose(FirstLineFits() ? ErrorPage::HeadersTooLarge
-                                                       : ErrorPage::TargetTooLong);
+    // Parses what has arrived; reads more until the request is whole.
+    void Parse() {
+        while (!parser_->is_done() && buffer_.size() > 0) {
+            beast::error_code ec;
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) break;
+            if (ec) return OnParseFailed(ec);
+            if (parser_->is_header_done() && !request_.headerChecked) {
+                request_.headerChecked = true;
+                if (const std::optional<ErrorPage> fault = HeaderFault()) return SendAndClose(*fault);
+                if (ExpectsContinue()) return SendContinue();
             }
-            if (ec == http::error::body_limit) return RespondAndClose(ErrorPage::BodyTooLarge);
-            if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
-                ec == beast::error::timeout || ec == net::error::operation_aborted ||
-                ec == net::error::connection_reset || ec == net::error::bad_descriptor) {
-                return Close();
-            }
-            if (ec) return RespondAndClose(ErrorPage::BadHttp);
-            HandleRequest();
-        } catch (const std::exception&) {
-            Respond(Router::Error(ErrorPage::Internal));
         }
+        if (parser_->is_done()) return OnRequest();
+        // A line end without its CR would leave the parser waiting for one until
+        // the timeout; nothing but chunk framing or header bytes waits unparsed.
+        const std::string_view waiting(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        if (HasBareLineFeed(waiting) || waiting.size() > kMaxRequestLine + kMaxHeaderFields + 4)
+            return SendAndClose(ErrorPage::BadHttp);
+        if (worker_.stopping) request_.deadline = std::min(request_.deadline, worker_.stopDeadline);
+        stream_.expires_at(request_.deadline);
+        const std::size_t room =
+            std::clamp<std::size_t>(buffer_.capacity() - buffer_.size(), kReadSize, 65536);
+        stream_.async_read_some(buffer_.prepare(room),
+                                beast::bind_front_handler(&Session::OnRead, shared_from_this()));
     }
 
-    // Whether the request line ended within its limit, so that the header fields
-    // made the header too large. The parser takes the request line in first.
+    void OnRead(beast::error_code ec, std::size_t bytes) {
+        buffer_.commit(bytes);
+        if (ec == net::error::operation_aborted && worker_.stopping && stream_.socket().is_open()) {
+            // Stop() cancelled the read. Parse() reads on until the stop timeout.
+            if (parser_->got_some() || MoreArrived()) return Parse();
+            return Close();
+        }
+        if (ec) return Close();  // gone, reset or timed out: no one to answer
+        Parse();
+    }
+
+    // What makes a header that has arrived unusable, if anything.
+    std::optional<ErrorPage> HeaderFault() {
+        const auto& request = parser_->get();
+        request_.method = request.method();
+        request_.head = request_.method == http::verb::head;
+        request_.version = request.version();
+        const std::size_t requestLine = RequestLineLength(request);
+        std::size_t fields = 0;
+        std::size_t hosts = 0;
+        std::size_t encodings = 0;
+        for (const auto& field : request) {
+            fields += field.name_string().size() + field.value().size() + 4;
+            if (field.name() == http::field::host) ++hosts;
+            if (field.name() == http::field::transfer_encoding) ++encodings;
+        }
+        if (requestLine > kMaxRequestLine) return ErrorPage::TargetTooLong;
+        if (fields > kMaxHeaderFields) return ErrorPage::HeadersTooLarge;
+        // HTTP/1.1 names its host exactly once (RFC 9112 3.2).
+        if (request_.version == 11 && hosts != 1) return ErrorPage::BadHttp;
+        // Only a body in chunks may come without its length, and nothing may say
+        // both: anything else leaves the end of the body unsure (RFC 9112 6.1, 6.3).
+        if (encodings != 0 &&
+            (encodings != 1 || request_.version != 11 || request.count(http::field::content_length) != 0 ||
+             !beast::iequals(request[http::field::transfer_encoding], "chunked"))) {
+            return ErrorPage::BadHttp;
+        }
+        return std::nullopt;
+    }
+
+    bool ExpectsContinue() const {
+        const auto& request = parser_->get();
+        const auto expect = request.find(http::field::expect);
+        return expect != request.end() && !parser_->is_done() && request_.version == 11 &&
+               beast::iequals(expect->value(), "100-continue");
+    }
+
+    // The client waits for this before it sends the body.
+    void SendContinue() {
+        stream_.expires_at(request_.deadline);
+        net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) return self->Close();
+                             self->Parse();
+                         });
+    }
+
+    void OnParseFailed(beast::error_code ec) {
+        const auto& partial = parser_->get();
+        if (partial.method_string().empty()) {
+            // Nothing parsed yet: a HEAD is still answered without a body.
+            const std::string_view start(static_cast<const char*>(buffer_.data().data()),
+                                         std::min<std::size_t>(buffer_.size(), 5));
+            request_.head = start == "HEAD ";
+        } else {
+            request_.method = partial.method();
+            request_.head = request_.method == http::verb::head;
+            request_.version = partial.version() == 10 ? 10 : 11;
+        }
+        if (ec == http::error::header_limit) {
+            return SendAndClose(FirstLineFits() ? ErrorPage::HeadersTooLarge : ErrorPage::TargetTooLong);
+        }
+        if (ec == http::error::body_limit) return SendAndClose(ErrorPage::BodyTooLarge);
+        SendAndClose(ErrorPage::BadHttp);
+    }
+
+    // Whether the request line of a header that is too large ends within its own
+    // limit, so that the header fields made it too large (431, not 414). The
+    // parser has taken the request line in when it came whole in one read;
+    // otherwise it waits for the whole header before it reads the line.
     bool FirstLineFits() const {
         const auto& partial = parser_->get();
-        return !partial.target().empty() && RequestLineLength(partial) <= kMaxRequestLine;
+        if (!partial.target().empty()) return RequestLineLength(partial) <= kMaxRequestLine;
+        const std::string_view data(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        const std::size_t end = data.find("\r\n");
+        return end != std::string_view::npos && end <= kMaxRequestLine;
     }
 
-    static std::size_t RequestLineLength(const http::request<http::string_body>& request) {
+    static std::size_t RequestLineLength(const RequestParser::value_type& request) {
         return request.method_string().size() + request.target().size() + 10;  // 2 spaces, "HTTP/1.1"
     }
 
-    void HandleRequest() {
+    void OnRequest() {
         const auto& request = parser_->get();
-        method_ = std::string(View(request.method_string()));
-        path_ = std::string(SplitTarget(View(request.target())).path);
-        head_ = request.method() == http::verb::head;
-        version_ = request.version();
-        keepAlive_ = request.keep_alive();
-
-        const std::size_t requestLine = RequestLineLength(request);
-        std::size_t fields = 0;
-        for (const auto& field : request) fields += field.name_string().size() + field.value().size() + 4;
-        if (requestLine > kMaxRequestLine) return RespondAndClose(ErrorPage::TargetTooLong);
-        if (fields > kMaxHeaderFields) return RespondAndClose(ErrorPage::HeadersTooLarge);
-
-        auto routed = std::make_shared<Routed>(state_.router.Route(method_, View(request.target())));
-        if (!routed->forward) return Respond(std::move(routed->answer));
-
-        const std::string json = ForwardBody(*routed->forward);
-        const Clock::time_point sent = Clock::now();
-        state_.client->Post(context_, json, [self = shared_from_this(), routed, sent](BackendReply reply) {
-            self->state_.metrics.RecordForward(reply.result,
-                                               std::chrono::duration<double>(Clock::now() - sent).count());
-            net::post(self->stream_.get_executor(), [self, routed, reply = std::move(reply)] {
-                try {
-                    self->Respond(Router::Forwarded(*routed, reply));
-                } catch (const std::exception&) {
-                    self->Respond(Router::Error(ErrorPage::Internal));
-                }
-            });
-        });
-    }
-
-    void RespondAndClose(ErrorPage page) {
-        keepAlive_ = false;
-        Respond(Router::Error(page));
-    }
-
-    void Respond(Answer answer) {
-        const bool keepAlive = keepAlive_ && !stopping_;
-        answer_ = std::move(answer);
-        stream_.expires_after(kWriteTimeout);
-        auto written = beast::bind_front_handler(&Session::OnWrite, shared_from_this(), keepAlive);
-        if (head_) {
-            headResponse_.emplace(static_cast<http::status>(answer_.status), version_);
-            SetHeaders(*headResponse_, answer_);
-            if (answer_.lengthKnown) headResponse_->content_length(answer_.body.size());
-            headResponse_->keep_alive(keepAlive);
-            http::async_write(stream_, *headResponse_, std::move(written));
-        } else {
-            response_.emplace(static_cast<http::status>(answer_.status), version_);
-            SetHeaders(*response_, answer_);
-            response_->body() = answer_.body;
-            response_->prepare_payload();
-            response_->keep_alive(keepAlive);
-            http::async_write(stream_, *response_, std::move(written));
+        request_.started = Clock::now();
+        request_.keepAlive = request.keep_alive();
+        phase_ = Phase::Answering;
+        try {
+            request_.routed =
+                worker_.shared.router.Route(View(request.method_string()), View(request.target()));
+            if (!request_.routed.forward) return Send();
+            request_.forwardedAt = Clock::now();
+            worker_.shared.client->Post(
+                worker_.context, ForwardBody(*request_.routed.forward),
+                [self = shared_from_this()](BackendReply reply) { self->OnForwarded(std::move(reply)); });
+        } catch (const std::exception&) {
+            SendError(ErrorPage::Internal);
         }
     }
 
-    void OnWrite(bool keepAlive, beast::error_code ec, std::size_t) {
-        answered_ = true;
-        Record();
-        response_.reset();
-        headResponse_.reset();
+    void OnForwarded(BackendReply reply) {
+        request_.forwardSeconds = std::chrono::duration<double>(Clock::now() - request_.forwardedAt).count();
+        request_.forwardResult = reply.result;
+        try {
+            request_.routed.answer = Router::Forwarded(request_.routed, reply);
+            Send();
+        } catch (const std::exception&) {
+            SendError(ErrorPage::Internal);
+        }
+    }
+
+    void SendAndClose(ErrorPage page) {
+        request_.keepAlive = false;
+        SendError(page);
+    }
+
+    void SendError(ErrorPage page) {
+        if (request_.started == Clock::time_point{}) request_.started = Clock::now();
+        request_.routed.answer = Router::Error(page);
+        Send();
+    }
+
+    // The one way an answer leaves: request_.routed.answer, after its head.
+    void Send() {
+        const Answer& answer = request_.routed.answer;
+        // Once stopping, a connection stays open only for a request already arriving.
+        request_.keepAlive = request_.keepAlive && (!worker_.stopping || MoreArrived());
+        head_.clear();
+        AppendResponseHead(head_, answer, request_.version, request_.keepAlive);
+        const std::string_view body = request_.head ? std::string_view() : answer.Body();
+        const std::array<net::const_buffer, 2> buffers{net::buffer(head_),
+                                                       net::buffer(body.data(), body.size())};
+        phase_ = Phase::Answering;
+        stream_.expires_after(kWriteTimeout);
+        net::async_write(stream_, buffers, beast::bind_front_handler(&Session::OnSent, shared_from_this()));
+    }
+
+    void OnSent(beast::error_code ec, std::size_t) {
+        if (request_.forwardResult) {
+            worker_.shared.metrics.RecordForward(ec ? ForwardResult::ClientGone : *request_.forwardResult,
+                                                 request_.forwardSeconds);
+        }
+        Record(ec ? kClientClosed : request_.routed.answer.status);
+        request_.routed = Routed{};
         if (ec) return Close();
-        if (keepAlive) return ReadRequest();
+        if (request_.keepAlive) return ReadRequest();
         Linger();
     }
 
-    void Record() {
-        const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-        const char* kind = answer_.kind ? KindWord(*answer_.kind) : nullptr;
-        state_.metrics.Record(answer_.route, kind != nullptr ? kind : "none", answer_.status, seconds);
+    void Record(unsigned status) {
+        const Answer& answer = request_.routed.answer;
+        const double seconds = std::chrono::duration<double>(Clock::now() - request_.started).count();
+        const char* kind = answer.kind ? KindWord(*answer.kind) : nullptr;
+        worker_.shared.metrics.Record(answer.route, kind != nullptr ? kind : "none", status, seconds);
         LogRecord record;
-        record.method = method_;
-        record.path = path_;
-        record.status = answer_.status;
-        record.backend = answer_.backend ? BackendWord(*answer_.backend) : nullptr;
+        record.method =
+            request_.method != http::verb::unknown ? View(http::to_string(request_.method)) : "other";
+        record.path = answer.route;
+        record.status = status;
+        record.backend = answer.backend ? BackendWord(*answer.backend) : nullptr;
         record.kind = kind;
         record.durationMs = seconds * 1000;
-        record.requestHash = answer_.requestHash;
-        record.note = answer_.note;
-        WriteLogLine(LogLine(record, std::chrono::system_clock::now()));
+        record.requestHash = answer.requestHash;
+        record.note = answer.note;
+        WriteLogLine(record);
     }
 
     // Sends nothing more, reads and drops what the client still sends for a
     // moment, then closes.
     void Linger() {
+        phase_ = Phase::Lingering;
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(kLingerTime);
@@ -284,7 +401,9 @@ private:
     }
 
     void Drain() {
-        stream_.async_read_some(net::buffer(drain_),
+        // Dropped bytes need no home of their own: one per thread serves every connection.
+        thread_local std::array<char, 4096> dropped;
+        stream_.async_read_some(net::buffer(dropped),
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                     if (ec) return self->Close();
                                     self->Drain();
@@ -298,105 +417,80 @@ private:
     }
 
     beast::tcp_stream stream_;
-    net::io_context& context_;
-    ServerState& state_;
+    Worker& worker_;
+    std::list<Session*>::iterator entry_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<http::response<http::string_body>> response_;
-    std::optional<http::response<http::empty_body>> headResponse_;
-    Answer answer_;
-    std::string method_;
-    std::string path_;
-    Clock::time_point started_;
-    char drain_[4096];
-    unsigned version_ = 11;
-    bool head_ = false;
-    bool keepAlive_ = false;
-    bool reading_ = false;
-    bool answered_ = false;
-    bool stopping_ = false;
+    std::optional<RequestParser> parser_;
+    std::string head_;  // kept from answer to answer, as the buffer is
+    RequestState request_;
+    Phase phase_ = Phase::Reading;
 };
 
-class Listener : public std::enable_shared_from_this<Listener> {
-public:
-    // Listens on the first context and hands the connections to all of them in turn.
-    Listener(const std::vector<std::unique_ptr<net::io_context>>& contexts, ServerState& state)
-        : contexts_(contexts), acceptor_(*contexts.front()), retry_(*contexts.front()), state_(state) {}
-
-    tcp::endpoint Listen(const std::string& host, unsigned short port) {
-        tcp::endpoint endpoint;
-        beast::error_code ec;
-        const net::ip::address address = net::ip::make_address(host, ec);
-        if (!ec) {
-            endpoint = tcp::endpoint(address, port);
-        } else {
-            tcp::resolver resolver(*contexts_.front());
-            const auto results = resolver.resolve(host, std::to_string(port), ec);
-            if (ec || results.empty())
-                throw std::runtime_error("cannot resolve \"" + host + "\": " + ec.message());
-            endpoint = results.begin()->endpoint();
+// Takes every connection that is waiting each time the listening socket is
+// ready: one per turn of the loop would leave a queue behind a busy thread.
+void Accept(Worker& worker) {
+    worker.acceptor.async_wait(tcp::acceptor::wait_read, [&worker](beast::error_code ec) {
+        if (ec || !worker.acceptor.is_open()) return;
+        for (;;) {
+            beast::error_code failed;
+            tcp::socket socket = worker.acceptor.accept(failed);
+            if (failed == net::error::would_block || failed == net::error::try_again) break;
+            if (failed == net::error::connection_aborted) continue;
+            if (failed) {
+                // Mostly out of descriptors: try again shortly rather than spin.
+                worker.retry.expires_after(kAcceptRetry);
+                worker.retry.async_wait([&worker](beast::error_code ec) {
+                    if (!ec) Accept(worker);
+                });
+                return;
+            }
+            std::make_shared<Session>(std::move(socket), worker)->Start();
         }
-        acceptor_.open(endpoint.protocol());
-        acceptor_.set_option(net::socket_base::reuse_address(true));
-        acceptor_.bind(endpoint, ec);
-        if (ec) {
-            throw std::runtime_error("cannot listen on " + endpoint.address().to_string() + " port " +
-                                     std::to_string(port) + ": " + ec.message());
+        Accept(worker);
+    });
+}
+
+void StopWorker(Worker& worker) {
+    worker.stopping = true;
+    worker.stopDeadline = Clock::now() + worker.shared.options.stopTimeout;
+    beast::error_code ignored;
+    worker.retry.cancel();
+    worker.acceptor.close(ignored);
+    // Stop() only cancels: the sessions end later, the list stays as it is here.
+    for (Session* session : worker.sessions) session->Stop();
+}
+
+tcp::endpoint Resolve(net::io_context& context, const std::string& host, unsigned short port) {
+    beast::error_code ec;
+    const net::ip::address address = net::ip::make_address(host, ec);
+    if (!ec) return tcp::endpoint(address, port);
+    tcp::resolver resolver(context);
+    const auto results = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || results.empty()) throw std::runtime_error("cannot resolve \"" + host + "\": " + ec.message());
+    return results.begin()->endpoint();
+}
+
+// One listening socket; every worker waits on a descriptor of its own for it, so
+// that whichever thread is free takes the next connection.
+void Listen(std::vector<std::unique_ptr<Worker>>& workers, const tcp::endpoint& endpoint) {
+    tcp::acceptor& first = workers.front()->acceptor;
+    beast::error_code ec;
+    first.open(endpoint.protocol());
+    first.set_option(net::socket_base::reuse_address(true));
+    first.bind(endpoint, ec);
+    if (ec) {
+        throw std::runtime_error("cannot listen on " + endpoint.address().to_string() + " port " +
+                                 std::to_string(endpoint.port()) + ": " + ec.message());
+    }
+    first.listen(net::socket_base::max_listen_connections);
+    for (auto& worker : workers) {
+        if (&worker->acceptor != &first) {
+            const int descriptor = ::dup(first.native_handle());
+            if (descriptor < 0) throw std::runtime_error("cannot share the listening socket between threads");
+            worker->acceptor.assign(endpoint.protocol(), descriptor);
         }
-        acceptor_.listen(net::socket_base::max_listen_connections);
-        return acceptor_.local_endpoint();
+        worker->acceptor.non_blocking(true);
     }
-
-    void Accept() {
-        next_ = (next_ + 1) % contexts_.size();
-        acceptor_.async_accept(net::any_io_executor(contexts_[next_]->get_executor()),
-                               beast::bind_front_handler(&Listener::OnAccept, shared_from_this()));
-    }
-
-    void Stop() {
-        net::post(acceptor_.get_executor(), [self = shared_from_this()] {
-            beast::error_code ignored;
-            self->retry_.cancel();
-            self->acceptor_.close(ignored);
-        });
-    }
-
-private:
-    void OnAccept(beast::error_code ec, tcp::socket socket) {
-        if (!acceptor_.is_open()) return;
-        if (ec) {
-            // Mostly out of descriptors: try again shortly rather than spin.
-            retry_.expires_after(std::chrono::milliseconds(100));
-            retry_.async_wait([self = shared_from_this()](beast::error_code ec) {
-                if (!ec) self->Accept();
-            });
-            return;
-        }
-        std::make_shared<Session>(std::move(socket), *contexts_[next_], state_)->Start();
-        Accept();
-    }
-
-    const std::vector<std::unique_ptr<net::io_context>>& contexts_;
-    std::size_t next_ = 0;
-    tcp::acceptor acceptor_;
-    net::steady_timer retry_;
-    ServerState& state_;
-};
-
-void StopSessions(ServerState& state) {
-    std::vector<std::shared_ptr<Session>> alive;
-    {
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        state.stopping = true;
-        alive.reserve(state.sessions.size());
-        for (Session* session : state.sessions) {
-            // A session whose last owner is gone waits in its destructor for this lock.
-            if (std::shared_ptr<Session> owner = session->weak_from_this().lock())
-                alive.push_back(std::move(owner));
-        }
-    }
-    // Outside the lock: the last owner of a session may be here, and its destructor takes the lock.
-    for (const std::shared_ptr<Session>& session : alive) session->Stop();
 }
 
 void RunLoop(net::io_context& context) {
@@ -405,7 +499,7 @@ void RunLoop(net::io_context& context) {
             context.run();
             return;
         } catch (const std::exception& error) {
-            WriteLogLine(std::string("shortcode-service: unexpected error: ") + error.what());
+            WriteLog(EventLine("error", "unexpected_error", error.what()));
         }
     }
 }
@@ -416,50 +510,63 @@ std::string Url(const tcp::endpoint& endpoint) {
     return "http://" + host + ":" + std::to_string(endpoint.port());
 }
 
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "a signal";
+    }
+}
+
 }  // namespace
 
 int RunHttpServer(const ServiceOptions& options, const ServerEvents& events) {
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    // One context per thread, each with its own event loop, as nginx has one per
-    // worker: no thread hands work to another.
-    std::vector<std::unique_ptr<net::io_context>> contexts;
+    Shared shared(options);
+    // One event loop per thread, as nginx has one per worker process: no thread
+    // hands work to another.
+    std::vector<std::unique_ptr<Worker>> workers;
     std::vector<net::executor_work_guard<net::io_context::executor_type>> busy;
     for (unsigned i = 0; i < threads; ++i) {
-        contexts.push_back(std::make_unique<net::io_context>(1));
-        busy.push_back(net::make_work_guard(*contexts.back()));
+        workers.push_back(std::make_unique<Worker>(shared));
+        busy.push_back(net::make_work_guard(workers.back()->context));
     }
-    ServerState state(options);
+    Worker& main = *workers.front();
+    Listen(workers, Resolve(main.context, options.listenHost, options.listenPort));
 
-    const auto listener = std::make_shared<Listener>(contexts, state);
-    const tcp::endpoint endpoint = listener->Listen(options.listenHost, options.listenPort);
-
-    net::signal_set signals(*contexts.front(), SIGINT, SIGTERM);
-    signals.async_wait([&](beast::error_code ec, int) {
+    net::signal_set signals(main.context, SIGINT, SIGTERM, SIGHUP);
+    signals.async_wait([&](beast::error_code ec, int signal) {
         if (ec) return;
         // A second signal ends the process at once.
         beast::error_code ignored;
         signals.clear(ignored);
-        WriteLogLine("shortcode-service: stopping: answering the requests in progress");
+        WriteLog(EventLine(
+            "info", "stopping",
+            std::string("stopping on ") + SignalName(signal) + ": answering the requests that have arrived"));
         if (events.stopping) events.stopping();
-        listener->Stop();
-        StopSessions(state);
-        busy.clear();  // each context now runs until its last connection is done
+        for (auto& worker : workers) net::post(worker->context, [&worker = *worker] { StopWorker(worker); });
+        busy.clear();  // each loop now runs until its last connection is done
     });
 
-    listener->Accept();
-    WriteLogLine("listening on " + Url(endpoint));
-    if (events.listening) events.listening(Url(endpoint));
+    for (auto& worker : workers) Accept(*worker);
+    WriteLog(EventLine("info", "listening", "listening on " + Url(main.acceptor.local_endpoint())));
+    if (events.listening) events.listening(Url(main.acceptor.local_endpoint()));
 
     std::vector<std::thread> pool;
     pool.reserve(threads - 1);
     for (unsigned i = 1; i < threads; ++i) {
-        net::io_context& context = *contexts[i];
+        net::io_context& context = workers[i]->context;
         pool.emplace_back([&context] { RunLoop(context); });
     }
-    RunLoop(*contexts.front());
+    RunLoop(main.context);
     for (std::thread& thread : pool) thread.join();
-    WriteLogLine("shortcode-service: stopped");
+    WriteLog(EventLine("info", "stopped", "stopped"));
     return 0;
 }
 

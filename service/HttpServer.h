@@ -14,12 +14,13 @@ namespace divovivazezo::service {
 // thread that called RunHttpServer.
 struct ServerEvents {
     std::function<void(const std::string& url)> listening;  // once connections are accepted
-    std::function<void()> stopping;                         // once it has begun to stop
+    std::function<void()> stopping;                         // once a signal asked it to stop
 };
 
-// Listens where the options say, prints "listening on http://HOST:PORT" to
-// standard error, and answers until SIGINT or SIGTERM has stopped it gracefully:
-// then it returns 0. Throws std::runtime_error when it cannot listen.
+// Listens where the options say, logs the line "listening on http://HOST:PORT"
+// (in a JSON line, see RequestLog.h) and answers until SIGTERM, SIGINT or SIGHUP
+// has stopped it gracefully: then it returns 0. Throws std::runtime_error when
+// it cannot listen.
 int RunHttpServer(const ServiceOptions& options, const ServerEvents& events = {});
 
 }  // namespace divovivazezo::service

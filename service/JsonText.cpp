@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include <algorithm>
+
 #include "Utf8Repair.h"
 
 namespace divovivazezo::service {
@@ -262,15 +264,23 @@ private:
 
 }  // namespace
 
-std::string JsonQuoted(std::string_view text) {
+void AppendJsonQuoted(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    const std::string valid = RepairedUtf8(text);
-    std::string out;
-    out.reserve(valid.size() + 2);
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string repaired;
+    if (!ascii) {
+        repaired = RepairedUtf8(text);
+        text = repaired;
+    }
     out += '"';
-    for (const char c : valid) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
+    std::size_t run = 0;  // start of the characters not yet copied
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\') continue;
+        out.append(text, run, at - run);
+        run = at + 1;
+        switch (byte) {
             case '"':
                 out += "\\\"";
                 break;
@@ -287,16 +297,19 @@ std::string JsonQuoted(std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u00";
-                    out += kHex[byte >> 4];
-                    out += kHex[byte & 0xF];
-                } else {
-                    out += c;
-                }
+                out += "\\u00";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
         }
     }
+    out.append(text, run, std::string_view::npos);
     out += '"';
+}
+
+std::string JsonQuoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendJsonQuoted(out, text);
     return out;
 }
 

@@ -12,6 +12,7 @@ namespace divovivazezo::service {
 // A JSON string literal, quotes included, of the text as valid UTF-8 (see
 // RepairedUtf8): " \ and control characters escaped.
 std::string JsonQuoted(std::string_view text);
+void AppendJsonQuoted(std::string& out, std::string_view text);
 
 // The value of the key "responseCode" of the top-level object of a JSON text,
 // when the text is one well-formed JSON value (RFC 8259) and that value is a

@@ -9,7 +9,7 @@ namespace divovivazezo::service {
 
 namespace {
 
-constexpr std::string_view kRequestPaths[] = {
+constexpr const char* kRequestPaths[] = {
     "/Activation/linuxActive",
     "/Activation/linuxReturn",
     "/Activation/FnoActive",
@@ -67,16 +67,16 @@ void CopyFields(const dvz_request* opened, const FieldInfo (&infos)[N], OpenedRe
 
 }  // namespace
 
-bool IsRequestPath(std::string_view path) {
-    for (const std::string_view known : kRequestPaths) {
-        if (path == known) return true;
+const char* RequestPathOf(std::string_view path) {
+    for (const char* known : kRequestPaths) {
+        if (path == known) return known;
     }
-    return false;
+    return nullptr;
 }
 
 OpenResult OpenRequest(std::string_view path, std::string_view requestData) {
     OpenResult result;
-    if (!IsRequestPath(path) || !IsRequestData(requestData)) return result;
+    if (RequestPathOf(path) == nullptr || !IsRequestData(requestData)) return result;
 
     // The library reads whole addresses and checks the path against the payload.
     std::string address = dvz_service_address();

@@ -39,8 +39,8 @@ struct OpenResult {
 // that the path names the payload's back end.
 OpenResult OpenRequest(std::string_view path, std::string_view requestData);
 
-// Whether the path is one of the four request paths.
-bool IsRequestPath(std::string_view path);
+// The one of the four request paths that the path is, or null.
+const char* RequestPathOf(std::string_view path);
 
 const char* BackendWord(Backend backend);  // "bitanswer", "fno"
 const char* BackendName(Backend backend);  // "Bitanswer", "FNO"

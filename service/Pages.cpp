@@ -2,6 +2,10 @@
 
 #include "HtmlEscape.h"
 
+#include <array>
+#include <iterator>
+#include <string_view>
+
 namespace divovivazezo::service {
 
 namespace {
@@ -39,15 +43,41 @@ ErrorText TextOf(ErrorPage page) {
     return {500, "Service error", "Something went wrong in the service; try again later."};
 }
 
-std::string PageStart(const std::string& title) {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<title>" +
-           HtmlEscaped(title) + "</title>\n<link rel=\"stylesheet\" href=\"" + kStyleSheetPath +
-           "\">\n</head>\n<body>\n<main>\n";
+void AppendPageStart(std::string& html, std::string_view title) {
+    html +=
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+    AppendHtmlText(html, title);
+    html += "</title>\n<link rel=\"stylesheet\" href=\"";
+    html += kStyleSheetPath;
+    html += "\">\n</head>\n<body>\n<main>\n";
 }
 
-const char* const kPageEnd = "</main>\n</body>\n</html>\n";
+constexpr std::string_view kPageEnd = "</main>\n</body>\n</html>\n";
+
+// One element of text from the request or the back end.
+void AppendElement(std::string& html, std::string_view open, std::string_view text, std::string_view close) {
+    html += open;
+    AppendHtmlText(html, text);
+    html += close;
+}
+
+std::string MakeErrorPage(ErrorPage page) {
+    const ErrorText text = TextOf(page);
+    std::string html;
+    AppendPageStart(html, text.title);
+    AppendElement(html, "<h1>", text.title, "</h1>\n");
+    AppendElement(html, "<p class=\"message\">", text.message, "</p>\n");
+    html += kPageEnd;
+    return html;
+}
+
+constexpr ErrorPage kErrorPages[] = {
+    ErrorPage::Unreadable,       ErrorPage::BadHttp,      ErrorPage::NotFound,
+    ErrorPage::MethodNotAllowed, ErrorPage::BodyTooLarge, ErrorPage::TargetTooLong,
+    ErrorPage::HeadersTooLarge,  ErrorPage::Internal,     ErrorPage::BackendFailed,
+    ErrorPage::Unavailable,
+};
 
 }  // namespace
 
@@ -55,35 +85,41 @@ const char* const kStyleSheetPath = "/style.css";
 
 unsigned StatusOf(ErrorPage page) { return TextOf(page).status; }
 
-std::string ErrorPageHtml(ErrorPage page) {
-    const ErrorText text = TextOf(page);
-    std::string html = PageStart(text.title);
-    html += "<h1>" + HtmlEscaped(text.title) + "</h1>\n";
-    html += "<p class=\"message\">" + HtmlEscaped(text.message) + "</p>\n";
-    html += kPageEnd;
-    return html;
+const std::string& ErrorPageHtml(ErrorPage page) {
+    // Made once: an error page never changes.
+    static const auto kPages = [] {
+        std::array<std::string, std::size(kErrorPages)> pages;
+        for (const ErrorPage each : kErrorPages) pages[static_cast<std::size_t>(each)] = MakeErrorPage(each);
+        return pages;
+    }();
+    return kPages[static_cast<std::size_t>(page)];
 }
 
 std::string RequestPageHtml(const OpenedRequest& request, const std::string* responseCode) {
-    std::size_t size = 1024;
+    std::size_t size = 1024 + (responseCode != nullptr ? responseCode->size() : 0);
     for (const RequestField& field : request.fields) size += field.value.size() + 64;
     std::string html;
     html.reserve(size + size / 8);
-    html += PageStart(Description(request));
-    html += "<h1>" + HtmlEscaped(Description(request)) + "</h1>\n";
+    const std::string description = Description(request);
+    AppendPageStart(html, description);
+    AppendElement(html, "<h1>", description, "</h1>\n");
     if (responseCode != nullptr) {
         html += "<p class=\"lead\">Type this response code into the offline computer:</p>\n";
-        html += "<p class=\"code\" id=\"response-code\">" + HtmlEscaped(*responseCode) + "</p>\n";
+        AppendElement(html, "<p class=\"code\" id=\"response-code\">", *responseCode, "</p>\n");
     } else {
         html += "<p class=\"valid\">This request was read and is valid.</p>\n";
     }
     html += "<dl>\n";
     for (const RequestField& field : request.fields) {
-        html += "<dt>" + HtmlEscaped(field.label) + "</dt><dd>" + HtmlEscaped(field.value) + "</dd>\n";
+        AppendElement(html, "<dt>", field.label, "</dt>");
+        AppendElement(html, "<dd>", field.value, "</dd>\n");
     }
     html += "</dl>\n";
-    html += "<p class=\"reference\">Reference for support: <strong id=\"reference\">" +
-            HtmlEscaped(SupportReference(request)) + "</strong></p>\n";
+    html += "<p class=\"reference\">Reference for support: <strong id=\"reference\">";
+    AppendHtmlText(html, request.seed);
+    html += '-';
+    AppendHtmlText(html, request.identifyCode);
+    html += "</strong></p>\n";
     html += kPageEnd;
     return html;
 }
@@ -97,9 +133,11 @@ const std::string& StyleSheet() {
   --muted: #5b6574;
   --accent: #1f6f4a;
   --line: #d8dde4;
+  --mark: #a4262c;
+  --mark-paper: #fde7e9;
 }
 @media (prefers-color-scheme: dark) {
-  :root { --ink: #e8ecf1; --paper: #12161c; --card: #1b2129; --muted: #9aa5b4; --accent: #6fd3a0; --line: #2c3440; }
+  :root { --ink: #e8ecf1; --paper: #12161c; --card: #1b2129; --muted: #9aa5b4; --accent: #6fd3a0; --line: #2c3440; --mark: #ff99a4; --mark-paper: #3b1d22; }
 }
 * { box-sizing: border-box; }
 html { -webkit-text-size-adjust: 100%; }
@@ -139,6 +177,18 @@ dt { color: var(--muted); }
 dd { margin: 0; font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; overflow-wrap: anywhere; }
 .reference { color: var(--muted); border-top: 1px solid var(--line); padding-top: 0.75rem; }
 .reference strong { white-space: nowrap; color: var(--ink); font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; }
+.cp {
+  display: inline-block;
+  margin: 0 0.15em;
+  padding: 0 0.3em;
+  border: 1px solid var(--mark);
+  border-radius: 0.3em;
+  background: var(--mark-paper);
+  color: var(--mark);
+  font: 700 0.62em/1.5 ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace;
+  letter-spacing: 0;
+  vertical-align: 0.2em;
+}
 )";
     return sheet;
 }

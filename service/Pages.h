@@ -24,7 +24,8 @@ enum class ErrorPage {
 
 unsigned StatusOf(ErrorPage page);
 
-std::string ErrorPageHtml(ErrorPage page);
+// Made once, kept for the life of the process.
+const std::string& ErrorPageHtml(ErrorPage page);
 
 // The page of an opened request: what it is, its fields and the reference for
 // support; with a response code when a back end gave one, otherwise the note

@@ -1,8 +1,10 @@
 #include "RequestLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <unistd.h>
@@ -13,63 +15,125 @@ namespace divovivazezo::service {
 
 namespace {
 
-// Client-chosen texts are cut short so that a line stays small.
-constexpr std::size_t kMaxLoggedPath = 256;
-constexpr std::size_t kMaxLoggedMethod = 32;
-
-std::string Nullable(const char* text) { return text != nullptr ? JsonQuoted(text) : "null"; }
-
-std::string Iso8601(std::chrono::system_clock::time_point time) {
+// "2026-12-22T19:02:51.801Z", the seconds made once a second per thread.
+void AppendTime(std::string& out, std::chrono::system_clock::time_point time) {
+    thread_local std::time_t cachedAt = -1;
+    thread_local char cached[96];
     const auto since = time.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds).count();
     const std::time_t whole = static_cast<std::time_t>(seconds.count());
-    std::tm utc{};
-    gmtime_r(&whole, &utc);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
-    return text;
+    if (whole != cachedAt) {
+        std::tm utc{};
+        gmtime_r(&whole, &utc);
+        std::snprintf(cached, sizeof cached, "%04d-%02d-%02dT%02d:%02d:%02d", utc.tm_year + 1900,
+                      utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        cachedAt = whole;
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis));
+    out += cached;
+    out += fraction;
+}
+
+void AppendQuoted(std::string& out, std::string_view text) { AppendJsonQuoted(out, text); }
+
+// The texts the service itself puts in a line, which need no escaping.
+void AppendWord(std::string& out, const char* word) {
+    if (word == nullptr) {
+        out += "null";
+        return;
+    }
+    out += '"';
+    out += word;
+    out += '"';
 }
 
 }  // namespace
 
-std::string LogLine(const LogRecord& record, std::chrono::system_clock::time_point time) {
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.3f", record.durationMs);
-    std::string line = "{\"time\":\"" + Iso8601(time) + "\"";
-    line += ",\"method\":" + JsonQuoted(record.method.substr(0, kMaxLoggedMethod));
-    line += ",\"path\":" + JsonQuoted(record.path.substr(0, kMaxLoggedPath));
-    line += ",\"status\":" + std::to_string(record.status);
-    line += ",\"backend\":" + Nullable(record.backend);
-    line += ",\"kind\":" + Nullable(record.kind);
-    line += ",\"duration_ms\":" + std::string(duration);
-    line += ",\"request_hash\":" +
-            (record.requestHash.empty() ? std::string("null") : JsonQuoted(record.requestHash));
-    if (!record.note.empty()) line += ",\"forward_error\":" + JsonQuoted(record.note);
-    line += "}";
+const char* LevelOf(unsigned status) { return status >= 500 ? "error" : "info"; }
+
+void AppendLogLine(std::string& out, const LogRecord& record, std::chrono::system_clock::time_point time) {
+    char number[32];
+    out += "{\"time\":\"";
+    AppendTime(out, time);
+    out += "\",\"level\":\"";
+    out += LevelOf(record.status);
+    out += "\",\"method\":";
+    AppendQuoted(out, record.method);
+    out += ",\"path\":";
+    AppendQuoted(out, record.path);
+    std::snprintf(number, sizeof number, ",\"status\":%u", record.status);
+    out += number;
+    out += ",\"backend\":";
+    AppendWord(out, record.backend);
+    out += ",\"kind\":";
+    AppendWord(out, record.kind);
+    std::snprintf(number, sizeof number, ",\"duration_ms\":%.3f", record.durationMs);
+    out += number;
+    out += ",\"request_hash\":";
+    if (record.requestHash.empty()) {
+        out += "null";
+    } else {
+        AppendQuoted(out, record.requestHash);
+    }
+    if (!record.note.empty()) {
+        out += ",\"forward_error\":";
+        AppendQuoted(out, record.note);
+    }
+    out += "}\n";
+}
+
+std::string EventLine(std::string_view level, std::string_view event, std::string_view message,
+                      std::chrono::system_clock::time_point time) {
+    std::string line = "{\"time\":\"";
+    AppendTime(line, time);
+    line += "\",\"level\":";
+    AppendQuoted(line, level);
+    line += ",\"event\":";
+    AppendQuoted(line, event);
+    line += ",\"message\":";
+    AppendQuoted(line, message);
+    line += "}\n";
     return line;
 }
 
-void WriteLogLine(std::string line) {
-    line += '\n';
-    const char* data = line.data();
-    std::size_t left = line.size();
+void WriteLogLine(const LogRecord& record) {
+    // One buffer per thread, kept: a line costs no allocation.
+    thread_local std::string line;
+    line.clear();
+    AppendLogLine(line, record, std::chrono::system_clock::now());
+    WriteLog(line);
+}
+
+void WriteLog(std::string_view lines) {
+    const char* data = lines.data();
+    std::size_t left = lines.size();
     while (left > 0) {
         const ssize_t written = ::write(STDERR_FILENO, data, left);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // nowhere to log to: the request is answered anyway
+        if (written <= 0) return;
         data += written;
         left -= static_cast<std::size_t>(written);
     }
 }
 
 std::string RequestHash(std::string_view requestData) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : requestData) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
+    std::uint64_t hash = 0x6A09E667F3BCC908ULL ^ requestData.size();
+    std::size_t at = 0;
+    while (at < requestData.size()) {
+        const std::size_t take = std::min<std::size_t>(8, requestData.size() - at);
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, requestData.data() + at, take);
+        std::uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];  // one load on little-endian machines
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        hash ^= hash >> 32;
+        at += take;
     }
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    hash ^= hash >> 32;
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return std::string(text, 12);

@@ -10,13 +10,24 @@ namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kPlain = "text/plain; charset=utf-8";
+constexpr const char* kHealthPath = "/healthz";
+constexpr const char* kMetricsPath = "/metrics";
 
-Answer Page(std::string route, const char* contentType, std::string body) {
+Answer Fixed(const char* route, const char* contentType, const std::string& body) {
     Answer answer;
-    answer.route = std::move(route);
+    answer.route = route;
     answer.contentType = contentType;
-    answer.body = std::move(body);
+    answer.fixed = &body;
     return answer;
+}
+
+// The known path that the path is, or null.
+const char* RouteOf(std::string_view path) {
+    if (const char* requestPath = RequestPathOf(path)) return requestPath;
+    for (const char* other : {kHealthPath, kMetricsPath, kStyleSheetPath}) {
+        if (path == other) return other;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -25,35 +36,37 @@ Answer Router::Error(ErrorPage page) {
     Answer answer;
     answer.status = StatusOf(page);
     answer.contentType = kHtml;
-    answer.body = ErrorPageHtml(page);
+    answer.fixed = &ErrorPageHtml(page);
     answer.allowHeader = page == ErrorPage::MethodNotAllowed;
     return answer;
 }
 
 Routed Router::Route(std::string_view method, std::string_view target) const {
     const RequestTarget parts = SplitTarget(target);
-    const bool known = IsRequestPath(parts.path) || parts.path == "/healthz" || parts.path == "/metrics" ||
-                       parts.path == kStyleSheetPath;
+    const char* route = RouteOf(parts.path);
     Routed routed;
-    if (!known) {
+    if (route == nullptr) {
         routed.answer = Error(ErrorPage::NotFound);
         return routed;
     }
     if (method != "GET" && method != "HEAD") {
         routed.answer = Error(ErrorPage::MethodNotAllowed);
-        routed.answer.route = std::string(parts.path);
+        routed.answer.route = route;
         return routed;
     }
-    if (parts.path == "/healthz") {
-        routed.answer = Page("/healthz", kPlain, "ok\n");
+    if (route == kHealthPath) {
+        static const std::string kOk = "ok\n";
+        routed.answer = Fixed(route, kPlain, kOk);
         return routed;
     }
-    if (parts.path == "/metrics") {
-        routed.answer = Page("/metrics", "text/plain; version=0.0.4; charset=utf-8", metrics_.Text());
+    if (route == kMetricsPath) {
+        routed.answer.route = route;
+        routed.answer.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        routed.answer.body = metrics_.Text();
         return routed;
     }
-    if (parts.path == kStyleSheetPath) {
-        routed.answer = Page(kStyleSheetPath, "text/css; charset=utf-8", StyleSheet());
+    if (route == kStyleSheetPath) {
+        routed.answer = Fixed(route, "text/css; charset=utf-8", StyleSheet());
         return routed;
     }
 
@@ -63,18 +76,20 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
         routed.answer =
             Error(opened.failure == OpenFailure::NoMemory ? ErrorPage::Unavailable : ErrorPage::Unreadable);
     } else if (forwarding_ && method == "GET") {
+        routed.answer.contentType = kHtml;
         routed.answer.backend = opened.request->backend;
         routed.answer.kind = opened.request->kind;
         routed.forward = std::move(opened.request);
     } else {
-        routed.answer = Page("", kHtml, RequestPageHtml(*opened.request, nullptr));
+        routed.answer.contentType = kHtml;
+        routed.answer.body = RequestPageHtml(*opened.request, nullptr);
         routed.answer.backend = opened.request->backend;
         routed.answer.kind = opened.request->kind;
         // A HEAD does not reach the back end (it must not activate anything), so
         // the length of the page that a GET would get is not known.
         routed.answer.lengthKnown = !forwarding_;
     }
-    routed.answer.route = std::string(parts.path);
+    routed.answer.route = route;
     if (data) routed.answer.requestHash = RequestHash(*data);
     return routed;
 }
@@ -82,7 +97,8 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
 Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
     Answer answer;
     if (reply.responseCode) {
-        answer = Page("", kHtml, RequestPageHtml(*routed.forward, &*reply.responseCode));
+        answer.contentType = kHtml;
+        answer.body = RequestPageHtml(*routed.forward, &*reply.responseCode);
     } else {
         answer = Error(ErrorPage::BackendFailed);
         answer.note = reply.failure;

@@ -15,17 +15,22 @@ namespace divovivazezo::service {
 
 struct Answer {
     unsigned status = 200;
-    std::string contentType;
-    std::string body;
-    bool allowHeader = false;  // a 405 names the methods that do work
-    bool lengthKnown = true;   // false: HEAD of a page that only a back end can complete
+    const char* contentType = "";
+    std::string body;                    // a page made for this request, or
+    const std::string* fixed = nullptr;  // one made once (error pages, the stylesheet)
+    bool allowHeader = false;            // a 405 names the methods that do work
+    bool lengthKnown = true;             // false: HEAD of a page that only a back end can complete
 
     // For the log and the metrics.
-    std::string route = "other";
+    const char* route = "other";  // one of the known paths, or "other": never what a client sent
     std::optional<Backend> backend;
     std::optional<Kind> kind;
     std::string requestHash;
     std::string note;
+
+    std::string_view Body() const {
+        return fixed != nullptr ? std::string_view(*fixed) : std::string_view(body);
+    }
 };
 
 // How a back end answered a forwarded request.

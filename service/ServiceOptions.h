@@ -25,6 +25,9 @@ struct ServiceOptions {
     // The whole of one request (headers and body) must arrive within this time;
     // an idle keep-alive connection is closed after it.
     std::chrono::milliseconds requestTimeout{10000};
+    // Once stopping, how long a request that has begun to arrive may take to
+    // arrive whole.
+    std::chrono::milliseconds stopTimeout{5000};
     unsigned threads = 0;  // 0: one per core
     bool help = false;
     bool version = false;
@@ -39,10 +42,12 @@ public:
 ServiceOptions ParseServiceOptions(int argc, const char* const* argv);
 
 // "http://host[:port][/path]" (only plain HTTP: the back end is expected beside
-// the service, as TLS ends at the reverse proxy). Throws UsageError.
+// the service, as TLS ends at the reverse proxy) in visible ASCII, since it goes
+// into the request line and the Host header as it stands. Throws UsageError.
 ForwardTarget ParseForwardUrl(const std::string& url);
 
-const char* UsageText();
+// The help, made from the same declarations that the parser reads.
+std::string UsageText();
 
 }  // namespace divovivazezo::service
 

@@ -11,6 +11,43 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
 
+std::size_t DecodeUtf8Sequence(std::string_view text, std::size_t at, char32_t& code, std::size_t& skip) {
+    // The decoder of the Encoding Standard: the lead byte fixes the length and
+    // narrows the range of the first continuation byte.
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t needed = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        needed = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        needed = 2;
+        code = lead & 0x0F;
+        if (lead == 0xE0) lower = 0xA0;
+        if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        needed = 3;
+        code = lead & 0x07;
+        if (lead == 0xF0) lower = 0x90;
+        if (lead == 0xF4) upper = 0x8F;
+    } else {
+        skip = 1;
+        return 0;
+    }
+    std::size_t seen = 0;
+    while (seen < needed && at + 1 + seen < text.size()) {
+        const auto next = static_cast<unsigned char>(text[at + 1 + seen]);
+        if (next < lower || next > upper) break;
+        code = (code << 6) | (next & 0x3F);
+        lower = 0x80;
+        upper = 0xBF;
+        ++seen;
+    }
+    skip = 1 + seen;  // the byte that broke the sequence starts afresh
+    return seen == needed ? skip : 0;
+}
+
 std::string RepairedUtf8(std::string_view text) {
     std::size_t at = 0;
     // Eight bytes at a time while none has its top bit set.
@@ -24,46 +61,18 @@ std::string RepairedUtf8(std::string_view text) {
     out.reserve(text.size() + 8);
     out.append(text.substr(0, at));
     while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            ++at;
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            out += text[at++];
             continue;
         }
-        // The decoder of the Encoding Standard: the lead byte fixes the length
-        // and narrows the range of the first continuation byte.
-        std::size_t needed = 0;
-        unsigned char lower = 0x80;
-        unsigned char upper = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2;
-            if (lead == 0xE0) lower = 0xA0;
-            if (lead == 0xED) upper = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3;
-            if (lead == 0xF0) lower = 0x90;
-            if (lead == 0xF4) upper = 0x8F;
+        char32_t code = 0;
+        std::size_t skip = 0;
+        if (DecodeUtf8Sequence(text, at, code, skip) != 0) {
+            out.append(text.substr(at, skip));
         } else {
             out += kReplacement;
-            ++at;
-            continue;
         }
-        std::size_t seen = 0;
-        while (seen < needed && at + 1 + seen < text.size()) {
-            const auto next = static_cast<unsigned char>(text[at + 1 + seen]);
-            if (next < lower || next > upper) break;
-            lower = 0x80;
-            upper = 0xBF;
-            ++seen;
-        }
-        if (seen == needed) {
-            out.append(text.substr(at, needed + 1));
-        } else {
-            out += kReplacement;  // the byte that broke the sequence starts afresh
-        }
-        at += 1 + seen;
+        at += skip;
     }
     return out;
 }

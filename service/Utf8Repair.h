@@ -13,6 +13,11 @@ namespace divovivazezo::service {
 // returned unchanged.
 std::string RepairedUtf8(std::string_view text);
 
+// One step of that decoding at text[at], a byte of 0x80 or above: the length of
+// the valid sequence there, with its code point; or 0 when it is ill-formed,
+// `skip` then being the length of the subsequence that one U+FFFD replaces.
+std::size_t DecodeUtf8Sequence(std::string_view text, std::size_t at, char32_t& code, std::size_t& skip);
+
 }  // namespace divovivazezo::service
 
 #endif  // SHORTCODE_SERVICE_UTF8REPAIR_H

@@ -1,6 +1,7 @@
 // shortcode-service: the reference short-code web service. It answers the
 // request addresses that the DIvOvivaZezo library makes, through the library's
 // C interface only.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -24,6 +25,13 @@ void RaiseDescriptorLimit() {
     }
 }
 
+// A log reader that goes away (a pipe to `head` or a restarting log shipper)
+// must not end the service: writes to it fail instead, and are dropped. The
+// other signals that would end the process by default mean nothing to it.
+void IgnoreSignals() {
+    for (const int signal : {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM}) std::signal(signal, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,6 +46,7 @@ int main(int argc, char** argv) {
             std::cout << "shortcode-service (DIvOvivaZezo) " << dvz_version() << "\n";
             return 0;
         }
+        IgnoreSignals();
         RaiseDescriptorLimit();
         return RunHttpServer(options, {NotifyReady, NotifyStopping});
     } catch (const UsageError& error) {

@@ -1,5 +1,6 @@
 # Shared by the package tests: a work folder, assertions and the library's
-# identifyCode. Set by CTest: PACKAGE_DIR, SOURCE_DIR, PROJECT_VERSION.
+# identifyCode. Set by CTest: PACKAGE_DIR, SOURCE_DIR, PROJECT_VERSION, and for the
+# release packages' tests SERVICE_URL (the service address of the packages).
 set -euo pipefail
 : "${PACKAGE_DIR:?}" "${SOURCE_DIR:?}" "${PROJECT_VERSION:?}"
 TESTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

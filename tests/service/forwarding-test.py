@@ -4,11 +4,12 @@ forwarded request is in progress."""
 
 import json
 import socket
+import struct
 import threading
 import time
 import unittest
 
-from service_support import (BackEnd, Service, free_port, get, main, make_address, request_data_of,
+from service_support import (BackEnd, Service, free_port, get, main, make_address, request_data_of, request_hash,
                              target_of)
 
 FORWARD_TIMEOUT = 1.5
@@ -30,6 +31,7 @@ class Forwarding(unittest.TestCase):
 
     def setUp(self):
         self.backend.mode = "code"
+        self.backend.code = "RC-1234-5678"
         self.backend.delay = 0
         self.backend.received.clear()
 
@@ -63,6 +65,32 @@ class Forwarding(unittest.TestCase):
                 self.assertEqual(body, expected)
                 self.assertIn("%s-%s" % (expected["seed"], identify), page)
 
+    def test_interim_answers_are_read_through(self):
+        address = make_address("fno", "activation", "RC-I", "LC-I", "m", "p")
+        self.backend.mode = "interim"
+        response = get(self.port, target_of(address))
+        self.assertEqual(response.status, 200)
+        self.assertIn('id="response-code">%s<' % self.backend.code, response.text())
+
+    def test_a_client_that_resets_while_its_request_is_forwarded(self):
+        address = make_address("fno", "activation", "RC-R", "LC-R", "m", "p")
+        self.backend.delay = 0.6
+        client = socket.create_connection(("127.0.0.1", self.port))
+        client.sendall(("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % target_of(address)).encode())
+        deadline = time.monotonic() + 10
+        while not self.backend.received and time.monotonic() < deadline:
+            time.sleep(0.02)
+        client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        client.close()  # a reset
+        data = request_data_of(address)
+        records = self.service.wait_for_log(lambda r: r["request_hash"] == request_hash(data))
+        mine = [r for r in records if r["request_hash"] == request_hash(data)]
+        self.assertEqual([r["status"] for r in mine], [499])
+        metrics = get(self.port, "/metrics").text()
+        self.assertRegex(metrics, r'shortcode_requests_total\{route="/Activation/FnoActive",kind="activation",'
+                                  r'status="499"\} 1')
+        self.assertIn('shortcode_forwards_total{result="client_gone"} 1', metrics)
+
     def test_code_is_escaped_and_a_number_is_shown(self):
         address = make_address("fno", "activation", "RC-9", "LC-9", "m", "p")
         self.backend.code = "<script>alert(1)</script>&"
@@ -71,6 +99,17 @@ class Forwarding(unittest.TestCase):
         self.assertNotIn("<script", page)
         self.backend.mode = "number"
         self.assertIn('id="response-code">4711<', get(self.port, target_of(address)).text())
+
+        # A code that would read "ABCD-1234" shows what it is; the back end gets
+        # the request's values as they are.
+        self.backend.mode = "code"
+        self.backend.code = "\u202e4321-DCBA"
+        self.backend.received.clear()
+        hidden = make_address("fno", "activation", "RC-\u202e21", "LC-9", "m", "p")
+        page = get(self.port, target_of(hidden)).text()
+        self.assertIn('id="response-code"><span class="cp">U+202E</span>4321-DCBA<', page)
+        self.assertNotIn("\u202e", page)
+        self.assertEqual(json.loads(self.backend.received[0]["body"])["requestCode"], "RC-\u202e21")
 
     def test_failures_give_502_and_nothing_of_the_reply(self):
         address = make_address("fno", "activation", "RC-F", "LC-F", "m", "p")

@@ -2,26 +2,19 @@
 header set of the answer; then the limits, timeouts, log and metrics."""
 
 import re
+import signal
 import socket
 import subprocess
 import time
 import unittest
 
 from service_support import (SECURITY_HEADERS, SERVICE, Connection, Service, exchange, get, main, make_address,
-                             request_data_of, target_of)
+                             request_data_of, request_hash, start_process, target_of)
 
 UNREADABLE = "this code could not be read; scan it again"
 HTML = "text/html; charset=utf-8"
 REQUEST_TIMEOUT = 2.0
 DATE = re.compile(r"[A-Z][a-z]{2}, \d\d [A-Z][a-z]{2} \d{4} \d\d:\d\d:\d\d GMT")
-
-
-def fnv1a_12(text):
-    """The log's request hash: the first 12 hex digits of 64-bit FNV-1a."""
-    value = 0xCBF29CE484222325
-    for byte in text.encode():
-        value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
-    return ("%016x" % value)[:12]
 
 
 def flip(data, at):
@@ -41,6 +34,7 @@ class HttpCases(unittest.TestCase):
         cls.fno_return = make_address("fno", "return", "RC-0003", "", "machine-8", "Widget Lite")
         cls.hostile = make_address("fno", "activation", "RC-X", "LC-Y", "\"'&", "<script>alert(1)</script>")
         cls.invalid_utf8 = make_address("fno", "activation", "RC-U", "LC-U", b"m\xff\xfeid", b"caf\xc3\xa9 \xe2\x82")
+        cls.invisible = make_address("fno", "activation", "RC-\u202e9876-5432", "LC\u200b-1", "m\tid", "Pro\u2066")
 
     @classmethod
     def tearDownClass(cls):
@@ -141,6 +135,15 @@ class HttpCases(unittest.TestCase):
         self.assertIn("<dd>m\ufffd\ufffdid</dd>", page)
         self.assertIn("<dd>caf\u00e9 \ufffd</dd>", page)
 
+        # What would read otherwise than it is, or not show, shows as a marker.
+        page = get(self.port, target_of(self.invisible)).text()
+        marker = '<span class="cp">U+%s</span>'
+        for value in ("RC-" + marker % "202E" + "9876-5432", "LC" + marker % "200B" + "-1", "m" + marker % "0009" + "id",
+                      "Pro" + marker % "2066"):
+            self.assertIn("<dd>%s</dd>" % value, page)
+        for raw in ("\u202e", "\u200b", "\t", "\u2066"):
+            self.assertNotIn(raw, page)
+
     def test_other_routes_and_statuses(self):
         fno_target = target_of(self.fno)
         cases = [
@@ -173,6 +176,11 @@ class HttpCases(unittest.TestCase):
             ("many header fields over 8 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\n%s\r\n" %
              "".join("X-F%d: %s\r\n" % (i, "v" * 90) for i in range(100)), 431),
             ("header of 40 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Big: %s\r\n\r\n" % ("b" * 40000), 431),
+            # The longest address a QR code holds, then a large cookie: the fields, not the address.
+            ("address of 2.9 KB and a cookie of 15 KB", "GET /Activation/FnoActive?request=%s HTTP/1.1\r\nHost: x\r\n"
+             "Cookie: %s\r\n\r\n" % ("A" * 2900, "c" * 15000), 431),
+            ("request line of 7 KB and a cookie of 15 KB", "GET /%s HTTP/1.1\r\nHost: x\r\nCookie: %s\r\n\r\n" %
+             ("A" * 7000, "c" * 15000), 431),
             ("body over 64 KiB", "GET /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n" + "x" * 70000,
              413),
             ("not HTTP", "HELLO THERE\r\n\r\n", 400),
@@ -185,11 +193,80 @@ class HttpCases(unittest.TestCase):
                 self.assertHeaders(response)
                 self.assertNotIn("<script", response.text())
 
+        # HEAD gets the same statuses, without a body.
+        head_cases = [
+            ("HEAD with a body over 64 KiB", "HEAD /healthz HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n" +
+             "x" * 70000, 413),
+            ("HEAD with a bad header line", "HEAD /healthz HTTP/1.1\r\nHost x\r\n\r\n", 400),
+            ("HEAD of a header of 40 KiB", "HEAD /healthz HTTP/1.1\r\nHost: x\r\nX-Big: %s\r\n\r\n" %
+             ("b" * 40000), 431),
+        ]
+        for name, data, status in head_cases:
+            with self.subTest(name):
+                connection = Connection(self.port)
+                try:
+                    connection.send(data.encode("latin-1"))
+                    response = connection.read_response(head=True)
+                    self.assertEqual(response.status, status)
+                    self.assertHeaders(response)
+                    self.assertTrue(connection.closed_by_peer(5))
+                    self.assertEqual(connection.buffer, b"", "no body after the head")
+                finally:
+                    connection.close()
+
         # Just inside the limits is fine.
         line_fits = "/healthz?" + "a" * (8192 - len("GET /healthz? HTTP/1.1"))
         self.assertEqual(get(self.port, line_fits).status, 200)
         fields_fit = ["X-Big: " + "b" * 7000]
         self.assertEqual(get(self.port, "/healthz", headers=fields_fit).status, 200)
+
+    def test_framing_that_leaves_the_body_unsure_is_refused(self):
+        """Anything but one Transfer-Encoding of exactly chunked, or a chunked body
+        with bare LF line ends, or a host named zero or two times: 400 and close,
+        and nothing of the body is read as a next request."""
+        body = "5\r\nhello\r\n0\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"
+        start = "GET /healthz HTTP/1.1\r\nHost: x\r\n"
+        cases = {
+            "xchunked": start + "Transfer-Encoding: xchunked\r\n\r\n" + body,
+            "gzip": start + "Transfer-Encoding: gzip\r\n\r\n" + body,
+            "identity": start + "Transfer-Encoding: identity\r\n\r\n" + body,
+            "chunked, gzip": start + "Transfer-Encoding: chunked, gzip\r\n\r\n" + body,
+            "two fields": start + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + body,
+            "gzip and a length": start + "Transfer-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello",
+            "a length, then chunked": start + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n" + body,
+            "chunked in HTTP/1.0": "GET /healthz HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n" + body,
+            "chunks with bare LF": start + "Transfer-Encoding: chunked\r\n\r\n5\nhello\n0\n\n",
+            "no Host": "GET /healthz HTTP/1.1\r\n\r\n",
+            "two Host fields": start + "Host: y\r\n\r\n",
+        }
+        for name, data in cases.items():
+            with self.subTest(name):
+                connection = Connection(self.port, timeout=REQUEST_TIMEOUT - 0.5)  # before the request timeout
+                try:
+                    connection.send(data.encode("latin-1"))
+                    response = connection.read_response()
+                    self.assertEqual(response.status, 400)
+                    self.assertHeaders(response)
+                    self.assertTrue(connection.closed_by_peer(5))
+                    self.assertEqual(connection.buffer, b"", "one answer only")
+                finally:
+                    connection.close()
+        # A host in the absolute form still needs its field; HTTP/1.0 needs none.
+        self.assertEqual(get(self.port, "/healthz", version="HTTP/1.0").status, 200)
+
+    def test_expect_100_continue(self):
+        connection = Connection(self.port)
+        try:
+            connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n")
+            while b"\r\n\r\n" not in connection.buffer:
+                connection._fill()
+            self.assertTrue(connection.buffer.startswith(b"HTTP/1.1 100 Continue\r\n\r\n"), connection.buffer)
+            connection.buffer = connection.buffer[len(b"HTTP/1.1 100 Continue\r\n\r\n"):]
+            connection.send(b"hello")
+            response = connection.read_response()
+            self.assertEqual((response.status, response.body), (200, b"ok\n"))
+        finally:
+            connection.close()
 
     def test_body_of_a_get_is_ignored(self):
         connection = Connection(self.port)
@@ -256,21 +333,33 @@ class HttpCases(unittest.TestCase):
         data = request_data_of(address)
         self.assertEqual(get(self.port, target_of(address)).status, 200)
         self.assertEqual(get(self.port, "/Activation/FnoReturn?request=" + data[:-8]).status, 400)
-        hashes = {fnv1a_12(data), fnv1a_12(data[:-8])}
+        # Request data in the path itself, where a query was meant: 404, and the
+        # log names no more of the path than "other".
+        mangled = ["/Activation/FnoReturn%3Frequest=" + data, "/Activation/FnoReturn;request=" + data,
+                   "/Activation/FnoReturn/" + data, "/" + data]
+        for target in mangled:
+            self.assertEqual(get(self.port, target).status, 404)
+        hashes = {request_hash(data), request_hash(data[:-8])}
         records = self.service.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 400)
-        good = [r for r in records if r["request_hash"] == fnv1a_12(data)]
+        good = [r for r in records if r["request_hash"] == request_hash(data)]
         self.assertEqual(len(good), 1)
-        self.assertEqual(set(good[0]), {"time", "method", "path", "status", "backend", "kind", "duration_ms",
-                                        "request_hash"})
+        self.assertEqual(set(good[0]), {"time", "level", "method", "path", "status", "backend", "kind",
+                                        "duration_ms", "request_hash"})
         self.assertEqual((good[0]["method"], good[0]["path"], good[0]["status"], good[0]["backend"],
                           good[0]["kind"]), ("GET", "/Activation/FnoReturn", 200, "fno", "return"))
         self.assertRegex(good[0]["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
-        bad = [r for r in records if r["request_hash"] == fnv1a_12(data[:-8])]
+        bad = [r for r in records if r["request_hash"] == request_hash(data[:-8])]
         self.assertEqual(len(bad), 1)
         self.assertEqual((bad[0]["status"], bad[0]["backend"], bad[0]["kind"]), (400, None, None))
 
+        deadline = time.monotonic() + 10
+        while len([r for r in self.service.log_records() if r["path"] == "other"]) < len(mangled):
+            self.assertLess(time.monotonic(), deadline, "the lines of the mangled targets")
+            time.sleep(0.05)
+        self.assertTrue(all(r["level"] == "info" for r in records))
         log = self.service.stderr_text()
-        for secret in (data, data[4:20], "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG", "request="):
+        for secret in (data, data[4:20], data[-20:], "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG",
+                       "request="):
             self.assertNotIn(secret, log)
 
         metrics = get(self.port, "/metrics").text()
@@ -283,6 +372,67 @@ class HttpCases(unittest.TestCase):
         self.assertIn("# TYPE shortcode_request_duration_seconds histogram", metrics)
         self.assertRegex(metrics, r"shortcode_open_connections [1-9]")
         self.assertNotIn("/nowhere", metrics)  # unknown paths are counted as "other"
+
+
+class Signals(unittest.TestCase):
+    def test_a_log_reader_that_goes_away(self):
+        """Writes to a standard error whose reader has gone fail and are dropped:
+        SIGPIPE does not end the service."""
+        if not SERVICE:
+            self.skipTest("SHORTCODE_SERVICE is not set")
+        process = start_process([SERVICE, "--listen", "127.0.0.1:0", "--threads", "1"], stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            line = process.stderr.readline().decode()
+            port = int(re.search(r"listening on http://127\.0\.0\.1:(\d+)", line).group(1))
+            process.stderr.close()
+            for _ in range(3):
+                self.assertEqual(get(port, "/healthz").status, 200)
+            self.assertIsNone(process.poll(), "the service is still running")
+            process.terminate()
+            self.assertEqual(process.wait(10), 0)
+        finally:
+            process.kill()
+            process.wait(10)
+
+    def test_signals_that_mean_nothing_and_sighup(self):
+        with Service() as service:
+            for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM):
+                service.process.send_signal(number)
+            time.sleep(0.2)
+            self.assertEqual(get(service.port, "/healthz").status, 200)
+            service.process.send_signal(signal.SIGHUP)
+            self.assertEqual(service.process.wait(10), 0)
+            events = [(r["level"], r["event"]) for r in service.log_lines() if "event" in r]
+            self.assertEqual(events, [("info", "listening"), ("info", "stopping"), ("info", "stopped")])
+            self.assertEqual(service.log_lines()[0]["message"], "listening on " + service.url)
+
+    def test_stopping_answers_what_has_arrived_and_cuts_what_has_not(self):
+        """Requests sent on kept-alive connections just before SIGTERM are
+        answered; a request that has only begun to arrive is cut off after the
+        stop timeout, not after the request timeout."""
+        with Service("--stop-timeout", "1", "--request-timeout", "30") as service:
+            waiting = [Connection(service.port) for _ in range(48)]
+            partial = Connection(service.port)
+            try:
+                for connection in waiting:
+                    connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
+                    self.assertEqual(connection.read_response().status, 200)
+                partial.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n")
+                time.sleep(0.2)
+                for connection in waiting:
+                    connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
+                stopped_at = time.monotonic()
+                service.terminate()
+                for connection in waiting:
+                    self.assertEqual(connection.read_response().status, 200)
+                    self.assertTrue(connection.closed_by_peer(5))
+                self.assertTrue(partial.closed_by_peer(5))
+                self.assertEqual(service.process.wait(10), 0)
+                self.assertLess(time.monotonic() - stopped_at, 4)
+            finally:
+                for connection in waiting + [partial]:
+                    connection.close()
 
 
 class CommandLine(unittest.TestCase):

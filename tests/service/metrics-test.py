@@ -39,6 +39,9 @@ class ForwardMetrics(unittest.TestCase):
                     self.assertEqual(get(service.port, target_of(address)).status, expected_status[mode], mode)
                 self.assertEqual(get(unreachable.port, target_of(address)).status, 502)
 
+                # A forward is counted once its answer is written, just before its log line.
+                for each, count in ((service, 5), (unreachable, 1)):
+                    each.wait_for_log(lambda r, each=each, count=count: len(each.log_records()) >= count)
                 text = get(service.port, "/metrics").text()
                 unreachable_text = get(unreachable.port, "/metrics").text()
         finally:

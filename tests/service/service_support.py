@@ -92,17 +92,21 @@ class Service:
             line = raw.decode("utf-8", "replace")
             with self._lock:
                 self.lines.append(line)
-            match = re.fullmatch(r"listening on (http://127\.0\.0\.1:(\d+))\n", line)
+            match = re.search(r"listening on (http://127\.0\.0\.1:(\d+))", line)
             if match and self.url is None:
                 self.url, self.port = match.group(1), int(match.group(2))
                 self._listening.set()
         self._listening.set()
 
-    def log_records(self):
-        """The JSON request log lines written so far."""
+    def log_lines(self):
+        """Every JSON log line written so far."""
         with self._lock:
             lines = list(self.lines)
         return [json.loads(line) for line in lines if line.startswith("{")]
+
+    def log_records(self):
+        """The request lines written so far (the others are events of the service's life)."""
+        return [record for record in self.log_lines() if "event" not in record]
 
     def wait_for_log(self, predicate, timeout=10):
         """The log records once one of them fits the predicate (lines are written
@@ -291,6 +295,22 @@ def request_data_of(address):
     return address.split("?request=", 1)[1]
 
 
+def request_hash(text):
+    """The log's request hash (service/RequestLog.h): the top 48 bits of a 64-bit
+    hash over the data's little-endian 8-byte words."""
+    mask = 0xFFFFFFFFFFFFFFFF
+    data = text.encode()
+    value = 0x6A09E667F3BCC908 ^ len(data)
+    for at in range(0, len(data), 8):
+        word = int.from_bytes(data[at:at + 8].ljust(8, b"\0"), "little")
+        value = ((value ^ word) * 0x9E3779B97F4A7C15) & mask
+        value ^= value >> 32
+    value ^= value >> 29
+    value = (value * 0xBF58476D1CE4E5B9) & mask
+    value ^= value >> 32
+    return ("%016x" % value)[:12]
+
+
 class BackEnd:
     """A licensing back end stand-in on 127.0.0.1: records what is POSTed to it and
     answers as self.mode says: "code" (200 with responseCode), "fail" (500),
@@ -319,6 +339,12 @@ class BackEnd:
                     time.sleep(backend.delay)
                 if mode == "hang":
                     time.sleep(backend.hang_seconds)
+                if mode == "interim":
+                    self.send_response_only(100)
+                    self.end_headers()
+                    self.send_response_only(103)
+                    self.send_header("Link", "</style.css>; rel=preload")
+                    self.end_headers()
                 if mode == "fail":
                     self._answer(500, b'{"error":"the licence database is down SECRET-DETAIL"}')
                 elif mode == "nocode":

@@ -36,11 +36,43 @@ TEST(RepairedUtf8, EachIllFormedSubsequenceBecomesOneReplacementCharacter) {
     for (const auto& c : cases) EXPECT_EQ(RepairedUtf8(c.in), c.out) << c.in;
 }
 
-TEST(HtmlEscaped, MarkupCharactersBecomeReferences) {
-    EXPECT_EQ(HtmlEscaped("<script>alert(1)</script>"), "&lt;script&gt;alert(1)&lt;/script&gt;");
-    EXPECT_EQ(HtmlEscaped("\"'&"), "&quot;&#39;&amp;");
-    EXPECT_EQ(HtmlEscaped("&amp;"), "&amp;amp;");
-    EXPECT_EQ(HtmlEscaped(std::string("x\0y\xFF", 4)), "x" + kFffd + "y" + kFffd);
+std::string Marker(const char* code) { return std::string("<span class=\"cp\">U+") + code + "</span>"; }
+
+TEST(HtmlEscaped, MarkupBecomesReferencesAndWhatDoesNotReadAsItIsBecomesMarkers) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"\"'&", "&quot;&#39;&amp;"},
+        {"&amp;", "&amp;amp;"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {std::string("x\0y\xFF", 4), "x" + Marker("0000") + "y" + kFffd},
+        {"a\tb\x7F", "a" + Marker("0009") + "b" + Marker("007F")},
+        {"\xC2\x85", Marker("0085")},  // C1 control
+        {"RC-\xE2\x80\xAE"
+         "9876",
+         "RC-" + Marker("202E") + "9876"},                              // right-to-left override
+        {"\xE2\x80\x8B\xE2\x80\x8D", Marker("200B") + Marker("200D")},  // zero width space, joiner
+        {"\xE2\x80\xA8\xE2\x80\xA9", Marker("2028") + Marker("2029")},  // line and paragraph separators
+        {"\xC2\xAD\xEF\xBB\xBF", Marker("00AD") + Marker("FEFF")},      // soft hyphen, byte order mark
+        {"\xEF\xB8\x8F", Marker("FE0F")},                               // a variation selector
+        {"\xF3\xA0\x81\x81", Marker("E0041")},                          // a tag character
+        {"\xE2\x80\x8E\xE2\x80", Marker("200E") + kFffd},               // then a truncated sequence
+        {"<\xE2\x81\xA6>", "&lt;" + Marker("2066") + "&gt;"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HtmlEscaped(c.in), c.out) << c.in;
+}
+
+TEST(IsMarkedCodePoint, TheEdgesOfTheRanges) {
+    for (const char32_t marked : {0x00u, 0x1Fu, 0x7Fu, 0x9Fu, 0x061Cu, 0x200Bu, 0x202Eu, 0x2060u, 0x206Fu,
+                                  0xFFFBu, 0x1D173u, 0xE0000u, 0xE0FFFu}) {
+        EXPECT_TRUE(IsMarkedCodePoint(marked)) << std::hex << marked;
+    }
+    for (const char32_t plain :
+         {0x20u, 0x7Eu, 0xA0u, 0xACu, 0x200Au, 0x2030u, 0xFFFDu, 0x1F600u, 0xE1000u, 0x10FFFFu}) {
+        EXPECT_FALSE(IsMarkedCodePoint(plain)) << std::hex << plain;
+    }
 }
 
 TEST(JsonQuoted, EscapesWhatJsonRequires) {
@@ -128,23 +160,32 @@ TEST(ServiceOptions, ForwardUrls) {
     EXPECT_EQ(v6.port, "9000");
     EXPECT_EQ(v6.target, "/");
     EXPECT_EQ(v6.hostHeader, "[::1]:9000");
-    for (const char* bad : {"https://x/", "ftp://x", "http://", "http://:80/", "http://x:/",
-                            "http://x:99999/", "http://user@x/", "http://x/a b", "x:80"}) {
+    for (const char* bad :
+         {"https://x/", "ftp://x", "http://", "http://:80/", "http://x:/", "http://x:99999/",
+          "http://user@x/", "http://x/a b", "x:80", "http://x/a\r\nX-Injected: 1", "http://x/\x01",
+          "http://x/\x7F", "http://x/caf\xC3\xA9"}) {
         EXPECT_THROW(ParseForwardUrl(bad), UsageError) << bad;
     }
 }
 
 TEST(ServiceOptions, CommandLines) {
     const char* good[] = {"shortcode-service",      "--listen",  "[::1]:0",
-                          "--forward=http://b:81/", "--threads", "3",
-                          "--forward-timeout",      "2.5",       "--request-timeout=0.5"};
-    const ServiceOptions options = ParseServiceOptions(9, good);
+                          "--forward=http://b:81/", "--threads", "010",
+                          "--forward-timeout",      "2.5",       "--request-timeout=0.5",
+                          "--stop-timeout",         "1"};
+    const ServiceOptions options = ParseServiceOptions(11, good);
     EXPECT_EQ(options.listenHost, "::1");
     EXPECT_EQ(options.listenPort, 0);
     EXPECT_EQ(options.forward->port, "81");
-    EXPECT_EQ(options.threads, 3u);
+    EXPECT_EQ(options.threads, 10u);  // decimal, not octal
     EXPECT_EQ(options.forwardTimeout.count(), 2500);
     EXPECT_EQ(options.requestTimeout.count(), 500);
+    EXPECT_EQ(options.stopTimeout.count(), 1000);
+    EXPECT_EQ(ParseServiceOptions(1, good).stopTimeout.count(), 5000);
+
+    // Other options given twice: the last one counts, as it always did.
+    const char* twice[] = {"shortcode-service", "--threads", "2", "--threads", "4"};
+    EXPECT_EQ(ParseServiceOptions(5, twice).threads, 4u);
 
     const std::vector<std::vector<const char*>> bad = {
         {"--listen", "8080"},
@@ -157,6 +198,12 @@ TEST(ServiceOptions, CommandLines) {
         {"--listen"},
         {"--bogus"},
         {"--help=yes"},
+        {"--threads", "0x10"},
+        {"--threads", "-1"},
+        {"--stop-timeout", "0"},
+        {"--listen", "127.0.0.1:1", "--listen", "127.0.0.1:2"},  // which one would it be?
+        {"--forward", "http://b/\x1b[2J"},
+        {"8080"},
     };
     for (const auto& args : bad) {
         std::vector<const char*> argv = {"shortcode-service"};
