@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows SDK zip from build/packages alone: unpacked into an empty folder,
-# it holds the SDK's files (and the bindings' packages that build/packages holds),
+# it holds the SDK's files and the bindings' packages for Windows,
 # its DLL imports DLLs of the system only, its README.txt names the service
 # address of the build; client programs build against only its include/ and lib/,
 # and run under Wine with its bin/ on the DLL search path:
@@ -20,8 +20,8 @@ run_logged unzip.log "unzip" unzip -q "$zip" -d "$WORK/unpacked"
 sdk=$WORK/unpacked/DIvOvivaZezo-${PROJECT_VERSION}-win64
 [ -d "$sdk" ] || fail "the zip has no folder DIvOvivaZezo-${PROJECT_VERSION}-win64"
 
-# The SDK's files, and no file of the build outside them. The bindings' packages
-# are those that build/packages holds (scripts/package.sh makes them before the zip).
+# The SDK's files, and no file of the build outside them; the bindings' packages
+# for Windows are those of build/packages (scripts/package.sh makes them first).
 expected=(
   README.txt
   bin/DIvOvivaZezo.dll
@@ -33,15 +33,14 @@ expected=(
   licenses/README.txt licenses/DIvOvivaZezo.txt licenses/gcc-runtime.txt licenses/GPL-3.txt
   licenses/mingw-w64-runtime.txt
 )
-for binding in "$PACKAGE_DIR"/*-win_amd64.whl "$PACKAGE_DIR"/*.nupkg; do
-  [ -f "$binding" ] && expected+=("bindings/$(basename "$binding")")
-done
+wheel=$(package_file "divovivazezo-${PROJECT_VERSION}-*-win_amd64.whl")
+nupkg=$(package_file "DIvOvivaZezo.Net.${PROJECT_VERSION}.nupkg")
+expected+=("bindings/$(basename "$wheel")" "bindings/$(basename "$nupkg")")
 printf '%s\n' "${expected[@]}" | sort >"$WORK/expected-files"
 (cd "$sdk" && find . -type f | sed 's|^\./||' | sort) >"$WORK/files"
 diff -u "$WORK/expected-files" "$WORK/files" >&2 || fail "the zip's files differ from the SDK's (- expected, + found)"
-for binding in "$sdk"/bindings/*; do
-  [ -f "$binding" ] || continue
-  cmp -s "$binding" "$PACKAGE_DIR/$(basename "$binding")" || fail "bindings/$(basename "$binding") is not the package"
+for binding in "$wheel" "$nupkg"; do
+  cmp -s "$binding" "$sdk/bindings/$(basename "$binding")" || fail "bindings/$(basename "$binding") is not the package"
 done
 grep -q $'\r$' "$sdk/README.txt" || fail "README.txt does not have Windows line ends"
 expect_contains "$(tr -d '\r' <"$sdk/README.txt" | tr '\n' ' ')" "short-code service at $SERVICE_URL." \
