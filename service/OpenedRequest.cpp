@@ -74,7 +74,7 @@ const char* RequestPathOf(std::string_view path) {
     return nullptr;
 }
 
-OpenResult OpenRequest(std::string_view path, std::string_view requestData) {
+OpenResult OpenRequest(std::string_view path, std::string_view requestData, const dvz_key_ring* ring) {
     OpenResult result;
     if (RequestPathOf(path) == nullptr || !IsRequestData(requestData)) return result;
 
@@ -82,7 +82,7 @@ OpenResult OpenRequest(std::string_view path, std::string_view requestData) {
     std::string address = dvz_service_address();
     address.append(path).append("?request=").append(requestData);
     dvz_request* raw = nullptr;
-    const dvz_status status = dvz_open(address.c_str(), &raw);
+    const dvz_status status = dvz_open_with_keys(address.c_str(), ring, &raw);
     const std::unique_ptr<dvz_request, RequestDeleter> opened(raw);
     if (status != DVZ_OK || !opened) {
         result.failure = status == DVZ_E_NO_MEMORY ? OpenFailure::NoMemory : OpenFailure::Unreadable;
@@ -92,7 +92,12 @@ OpenResult OpenRequest(std::string_view path, std::string_view requestData) {
     OpenedRequest request;
     request.backend = dvz_request_backend(opened.get()) == DVZ_FNO ? Backend::Fno : Backend::Bitanswer;
     request.kind = dvz_request_kind(opened.get()) == DVZ_RETURN ? Kind::Return : Kind::Activation;
-    request.seed = dvz_request_seed(opened.get());
+    request.sealed = dvz_request_sealed(opened.get()) != 0;
+    if (request.sealed) {
+        request.keyId = dvz_request_key_id(opened.get());
+    } else {
+        request.seed = dvz_request_seed(opened.get());
+    }
     const char* identifyCode = dvz_request_field(opened.get(), DVZ_FIELD_IDENTIFY_CODE);
     request.identifyCode = identifyCode != nullptr ? identifyCode : "";
     if (request.backend == Backend::Fno) {
@@ -113,7 +118,7 @@ std::string Description(const OpenedRequest& request) {
 }
 
 std::string SupportReference(const OpenedRequest& request) {
-    return request.seed + "-" + request.identifyCode;
+    return (request.sealed ? request.keyId : request.seed) + "-" + request.identifyCode;
 }
 
 }  // namespace divovivazezo::service

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "divovivazezo.h"
+
 namespace divovivazezo::service {
 
 enum class Backend { Bitanswer, Fno };
@@ -22,7 +24,9 @@ struct RequestField {
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;
     Kind kind = Kind::Activation;
-    std::string seed;
+    bool sealed = false;  // sealed for the service's key, or in the unsealed format
+    std::string seed;     // unsealed only
+    std::string keyId;    // sealed only: the key it was sealed for, "1a2b3c4d"
     std::string identifyCode;
     std::vector<RequestField> fields;  // in the order of the payload's layout, identifyCode last
 };
@@ -36,8 +40,9 @@ struct OpenResult {
 
 // Opens the request data found under one of the four paths (anything else is
 // Unreadable): the library checks the envelope, the layout, the identifyCode and
-// that the path names the payload's back end.
-OpenResult OpenRequest(std::string_view path, std::string_view requestData);
+// that the path names the payload's back end; a sealed request opens with a key
+// of the ring (none when it is null) and only under the path it was sealed with.
+OpenResult OpenRequest(std::string_view path, std::string_view requestData, const dvz_key_ring* ring);
 
 // The one of the four request paths that the path is, or null.
 const char* RequestPathOf(std::string_view path);
@@ -49,7 +54,8 @@ const char* KindWord(Kind kind);           // "activation", "return"
 // The words for the page: "FNO activation request".
 std::string Description(const OpenedRequest& request);
 
-// What a user reads out to support: the seed and the identifyCode.
+// What a user reads out to support: the seed (the key id of a sealed request) and
+// the identifyCode.
 std::string SupportReference(const OpenedRequest& request);
 
 }  // namespace divovivazezo::service

@@ -69,6 +69,7 @@ void AppendLogLine(std::string& out, const LogRecord& record, std::chrono::syste
     AppendWord(out, record.backend);
     out += ",\"kind\":";
     AppendWord(out, record.kind);
+    if (record.sealed) out += *record.sealed ? ",\"sealed\":true" : ",\"sealed\":false";
     std::snprintf(number, sizeof number, ",\"duration_ms\":%.3f", record.durationMs);
     out += number;
     out += ",\"request_hash\":";

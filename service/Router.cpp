@@ -71,20 +71,27 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
     }
 
     const std::optional<std::string> data = SingleQueryValue(parts.query, "request");
-    OpenResult opened = data ? OpenRequest(parts.path, *data) : OpenResult{};
+    OpenResult opened = data ? OpenRequest(parts.path, *data, ring_) : OpenResult{};
     if (!opened.request) {
         routed.answer =
             Error(opened.failure == OpenFailure::NoMemory ? ErrorPage::Unavailable : ErrorPage::Unreadable);
+    } else if (requireSealed_ && !opened.request->sealed) {
+        // The same page as for any request that does not open: what would be read
+        // is no one's concern once only sealed requests count.
+        routed.answer = Error(ErrorPage::Unreadable);
+        routed.answer.sealed = false;
     } else if (forwarding_ && method == "GET") {
         routed.answer.contentType = kHtml;
         routed.answer.backend = opened.request->backend;
         routed.answer.kind = opened.request->kind;
+        routed.answer.sealed = opened.request->sealed;
         routed.forward = std::move(opened.request);
     } else {
         routed.answer.contentType = kHtml;
         routed.answer.body = RequestPageHtml(*opened.request, nullptr);
         routed.answer.backend = opened.request->backend;
         routed.answer.kind = opened.request->kind;
+        routed.answer.sealed = opened.request->sealed;
         // A HEAD does not reach the back end (it must not activate anything), so
         // the length of the page that a GET would get is not known.
         routed.answer.lengthKnown = !forwarding_;
@@ -106,6 +113,7 @@ Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
     answer.route = routed.answer.route;
     answer.backend = routed.answer.backend;
     answer.kind = routed.answer.kind;
+    answer.sealed = routed.answer.sealed;
     answer.requestHash = routed.answer.requestHash;
     return answer;
 }
@@ -113,7 +121,11 @@ Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
 std::string ForwardBody(const OpenedRequest& request) {
     std::string body = "{\"backend\":" + JsonQuoted(BackendWord(request.backend));
     body += ",\"kind\":" + JsonQuoted(KindWord(request.kind));
-    body += ",\"seed\":" + JsonQuoted(request.seed);
+    if (request.sealed) {
+        body += ",\"sealed\":true,\"keyId\":" + JsonQuoted(request.keyId);
+    } else {
+        body += ",\"seed\":" + JsonQuoted(request.seed);
+    }
     for (const RequestField& field : request.fields) {
         body += ",";
         body += JsonQuoted(field.jsonKey);
