@@ -1,5 +1,7 @@
 #include "Router.h"
 
+#include <array>
+
 #include "JsonText.h"
 #include "RequestLog.h"
 #include "RequestTarget.h"
@@ -23,11 +25,38 @@ Answer Fixed(const char* route, const char* contentType, const std::string& body
 
 // The known path that the path is, or null.
 const char* RouteOf(std::string_view path) {
-    if (const char* requestPath = RequestPathOf(path)) return requestPath;
     for (const char* other : {kHealthPath, kMetricsPath, kStyleSheetPath}) {
         if (path == other) return other;
     }
     return nullptr;
+}
+
+// Request data is the seed's letters and the body's base64url: nothing else may
+// reach the text handed to the library, where "&" or "#" would change its reading.
+bool IsRequestData(std::string_view data) {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=";
+    static const auto kAllowed = [] {
+        std::array<bool, 256> allowed{};
+        for (const char c : kAlphabet) allowed[static_cast<unsigned char>(c)] = true;
+        return allowed;
+    }();
+    if (data.empty()) return false;
+    for (const char c : data) {
+        if (!kAllowed[static_cast<unsigned char>(c)]) return false;
+    }
+    return true;
+}
+
+// Opens the request data found under a request path: the library checks the
+// envelope, the layout, the identifyCode and that the path names the payload's
+// back end.
+OpenResult OpenRequest(std::string_view path, std::string_view data) {
+    if (!IsRequestData(data)) return OpenResult(DVZ_E_NOT_REQUEST);
+    std::string target;
+    target.reserve(path.size() + 9 + data.size());
+    target.append(path).append("?request=").append(data);
+    return TryOpen(target);
 }
 
 }  // namespace
@@ -43,7 +72,8 @@ Answer Router::Error(ErrorPage page) {
 
 Routed Router::Route(std::string_view method, std::string_view target) const {
     const RequestTarget parts = SplitTarget(target);
-    const char* route = RouteOf(parts.path);
+    const RequestRoute requestRoute = RequestRouteOf(parts.path);
+    const char* route = requestRoute.path.empty() ? RouteOf(parts.path) : requestRoute.path.data();
     Routed routed;
     if (route == nullptr) {
         routed.answer = Error(ErrorPage::NotFound);
@@ -71,20 +101,21 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
     }
 
     const std::optional<std::string> data = SingleQueryValue(parts.query, "request");
-    OpenResult opened = data ? OpenRequest(parts.path, *data) : OpenResult{};
-    if (!opened.request) {
+    OpenResult opened = data ? OpenRequest(requestRoute.path, *data) : OpenResult(DVZ_E_NOT_REQUEST);
+    std::optional<OpenedRequest>& request = opened.Request();
+    if (!request) {
         routed.answer =
-            Error(opened.failure == OpenFailure::NoMemory ? ErrorPage::Unavailable : ErrorPage::Unreadable);
+            Error(opened.Status() == DVZ_E_NO_MEMORY ? ErrorPage::Unavailable : ErrorPage::Unreadable);
     } else if (forwarding_ && method == "GET") {
         routed.answer.contentType = kHtml;
-        routed.answer.backend = opened.request->backend;
-        routed.answer.kind = opened.request->kind;
-        routed.forward = std::move(opened.request);
+        routed.answer.backend = request->backend;
+        routed.answer.kind = request->kind;
+        routed.forward = std::move(request);
     } else {
         routed.answer.contentType = kHtml;
-        routed.answer.body = RequestPageHtml(*opened.request, nullptr);
-        routed.answer.backend = opened.request->backend;
-        routed.answer.kind = opened.request->kind;
+        routed.answer.body = RequestPageHtml(*request, nullptr);
+        routed.answer.backend = request->backend;
+        routed.answer.kind = request->kind;
         // A HEAD does not reach the back end (it must not activate anything), so
         // the length of the page that a GET would get is not known.
         routed.answer.lengthKnown = !forwarding_;
@@ -111,15 +142,19 @@ Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
 }
 
 std::string ForwardBody(const OpenedRequest& request) {
-    std::string body = "{\"backend\":" + JsonQuoted(BackendWord(request.backend));
-    body += ",\"kind\":" + JsonQuoted(KindWord(request.kind));
-    body += ",\"seed\":" + JsonQuoted(request.seed);
-    for (const RequestField& field : request.fields) {
-        body += ",";
-        body += JsonQuoted(field.jsonKey);
-        body += ":" + JsonQuoted(field.value);
+    std::string body = "{\"backend\":";
+    AppendJsonQuoted(body, BackendWord(request.backend));
+    body += ",\"kind\":";
+    AppendJsonQuoted(body, KindWord(request.kind.value_or(Kind::Activation)));
+    body += ",\"seed\":";
+    AppendJsonQuoted(body, request.seed);
+    for (const RequestField& field : request.Fields()) {
+        body += ',';
+        AppendJsonQuoted(body, NamesOf(field.key).forwardKey);
+        body += ':';
+        AppendJsonQuoted(body, field.value);
     }
-    body += "}";
+    body += '}';
     return body;
 }
 
