@@ -103,7 +103,7 @@ std::string RequestPageHtml(const OpenedRequest& request, const std::string* res
     for (const RequestField& field : fields) size += field.value.size() + 64;
     std::string html;
     html.reserve(size + size / 8);
-    const std::string description = Description(request);
+    const std::string_view description = Description(request);
     AppendPageStart(html, description);
     AppendElement(html, "<h1>", description, "</h1>\n");
     if (responseCode != nullptr) {

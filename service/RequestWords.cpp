@@ -1,16 +1,17 @@
 #include "RequestWords.h"
 
+#include <array>
+
 namespace divovivazezo::service {
 
 const char* BackendWord(Backend backend) { return backend == Backend::Fno ? "fno" : "bitanswer"; }
 
 const char* KindWord(Kind kind) { return kind == Kind::Return ? "return" : "activation"; }
 
-std::string Description(const OpenedRequest& request) {
-    std::string text = request.backend == Backend::Fno ? "FNO " : "Bitanswer ";
-    text += KindWord(request.kind.value_or(Kind::Activation));
-    text += " request";
-    return text;
+std::string_view Description(const OpenedRequest& request) {
+    const bool fno = request.backend == Backend::Fno;
+    if (request.kind == Kind::Return) return fno ? "FNO return request" : "Bitanswer return request";
+    return fno ? "FNO activation request" : "Bitanswer activation request";
 }
 
 FieldNames NamesOf(std::string_view payloadKey) {
@@ -29,10 +30,17 @@ FieldNames NamesOf(std::string_view payloadKey) {
 }
 
 RequestRoute RequestRouteOf(std::string_view path) {
-    for (const Backend backend : {Backend::Bitanswer, Backend::Fno}) {
-        for (const Kind kind : {Kind::Activation, Kind::Return}) {
-            if (RequestPath(backend, kind) == path) return {RequestPath(backend, kind), backend, kind};
+    static const auto kRoutes = [] {
+        std::array<RequestRoute, 4> routes;
+        std::size_t at = 0;
+        for (const Backend backend : {Backend::Bitanswer, Backend::Fno}) {
+            for (const Kind kind : {Kind::Activation, Kind::Return})
+                routes[at++] = {RequestPath(backend, kind), backend, kind};
         }
+        return routes;
+    }();
+    for (const RequestRoute& route : kRoutes) {
+        if (route.path == path) return route;
     }
     return {};
 }

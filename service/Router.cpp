@@ -1,7 +1,5 @@
 #include "Router.h"
 
-#include <array>
-
 #include "JsonText.h"
 #include "RequestLog.h"
 #include "RequestTarget.h"
@@ -31,34 +29,25 @@ const char* RouteOf(std::string_view path) {
     return nullptr;
 }
 
-// Request data is the seed's letters and the body's base64url: nothing else may
-// reach the text handed to the library, where "&" or "#" would change its reading.
-bool IsRequestData(std::string_view data) {
-    static constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=";
-    static const auto kAllowed = [] {
-        std::array<bool, 256> allowed{};
-        for (const char c : kAlphabet) allowed[static_cast<unsigned char>(c)] = true;
-        return allowed;
-    }();
-    if (data.empty()) return false;
-    for (const char c : data) {
-        if (!kAllowed[static_cast<unsigned char>(c)]) return false;
+// Opens the request data (the query value, as sent) found under a request path:
+// the library checks the envelope, the layout, the identifyCode and that the path
+// names the payload's back end. Sets the hash of the data once decoded.
+OpenResult OpenRequest(std::string_view path, std::string_view sent, std::string& hash) {
+    // One buffer per thread, kept: the library reads the text before this returns.
+    thread_local std::string target;
+    target.assign(path).append("?request=");
+    const std::size_t start = target.size();
+    if (!AppendPercentDecoded(target, sent)) return OpenResult(DVZ_E_NOT_REQUEST);
+    const std::string_view data = std::string_view(target).substr(start);
+    hash = RequestHash(data);
+    // The library reads the text as a target: a "&" or "#" that an escape put in
+    // the data would end it early. (Unescaped, neither can be in a query value.)
+    if (data.size() != sent.size() &&
+        (data.find('&') != std::string_view::npos || data.find('#') != std::string_view::npos)) {
+        return OpenResult(DVZ_E_NOT_REQUEST);
     }
-    return true;
-}
-
-// Opens the request data found under a request path: the library checks the
-// envelope, the layout, the identifyCode and that the path names the payload's
-// back end.
-OpenResult OpenRequest(std::string_view path, std::string_view data) {
-    if (!IsRequestData(data)) return OpenResult(DVZ_E_NOT_REQUEST);
-    std::string target;
-    target.reserve(path.size() + 9 + data.size());
-    target.append(path).append("?request=").append(data);
     return TryOpen(target);
 }
-
 }  // namespace
 
 Answer Router::Error(ErrorPage page) {
@@ -100,8 +89,9 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
         return routed;
     }
 
-    const std::optional<std::string> data = SingleQueryValue(parts.query, "request");
-    OpenResult opened = data ? OpenRequest(requestRoute.path, *data) : OpenResult(DVZ_E_NOT_REQUEST);
+    std::string hash;
+    const std::optional<std::string_view> sent = SingleQueryText(parts.query, "request");
+    OpenResult opened = sent ? OpenRequest(requestRoute.path, *sent, hash) : OpenResult(DVZ_E_NOT_REQUEST);
     std::optional<OpenedRequest>& request = opened.Request();
     if (!request) {
         routed.answer =
@@ -121,7 +111,7 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
         routed.answer.lengthKnown = !forwarding_;
     }
     routed.answer.route = route;
-    if (data) routed.answer.requestHash = RequestHash(*data);
+    routed.answer.requestHash = std::move(hash);
     return routed;
 }
 
