@@ -21,7 +21,9 @@ enum QrCodeRequestType : int {
     QrCodeReturn = 1,
 };
 
-#if defined(_MSC_VER) || defined(DIVOVIVAZEZO_CLASS_OVER_C)
+// While the library itself is compiled (DIVOVIVAZEZO_BUILDING) it defines the
+// exported class, whatever compiler builds it and whatever its users define.
+#if (defined(_MSC_VER) || defined(DIVOVIVAZEZO_CLASS_OVER_C)) && !defined(DIVOVIVAZEZO_BUILDING)
 // The same class for a client of another compiler (MSVC) or another standard
 // library: its members are inline, compiled by the client, and call the C
 // interface of divovivazezo.h, so that only C names cross into the library. The

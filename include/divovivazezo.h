@@ -121,8 +121,8 @@ DIVOVIVAZEZO_API const char* dvz_service_address(void); /* the base address comp
 DIVOVIVAZEZO_API const char* dvz_request_path(int backend, int kind);
 
 /* Opens an envelope body (the request data less its 4-letter seed) sealed under
- * seed, leniently: the specified function that QRCodeHelper.h declares too (see
- * there). Returns the payload in a buffer of at least 2048 bytes, which the
+ * seed, leniently: the function of QRCodeHelper.h's interface, declared here
+ * too. Returns the payload in a buffer of at least 2048 bytes, which the
  * caller releases with dvz_free; NULL when an argument is NULL or memory runs
  * out. A damaged padding gives the empty text and writes a message to standard
  * output; dvz_open checks strictly and writes nothing. */

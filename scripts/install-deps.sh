@@ -17,7 +17,7 @@ declare -A groups=(
   [tool]="libqrencode-dev libpng-dev libcli11-dev pkg-config"
   [test]="clang libgtest-dev googletest libbenchmark-dev libssl-dev valgrind qemu-user libclang-rt-14-dev llvm zbar-tools libqrencode-dev libpng-dev libcli11-dev"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest llvm lld clang libz-mingw-w64-dev"
-  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config"
+  [packages]="dpkg-dev fakeroot file lintian unzip binutils clang lld llvm pkg-config abigail-tools debhelper help2man autopkgtest"
   [service]="libboost-dev libcli11-dev libsystemd-dev pkg-config"
 )
 # The bindings' tests: pytest, cryptography and an offline pip install; Mono.
@@ -29,6 +29,10 @@ groups[test]+=" zlib1g-dev"
 bindings_packages="python3-build python3-setuptools python3-wheel python3-venv twine nuget mono-mcs mono-runtime file unzip"
 groups[test]+=" $bindings_packages"
 groups[packages]+=" $bindings_packages binutils-mingw-w64-x86-64"
+# autopkgtest's null runner installs the dependencies of debian/tests onto the
+# machine: all but the project's own packages come from here, so that purging
+# those leaves the machine as it was.
+groups[packages]+=" build-essential cmake pkg-config binutils systemd"
 # The service's tests: the load generator, nginx in front, a headless browser,
 # systemd-analyze for the unit file, promtool (prometheus) for the metrics, and
 # Unicode's data, which the pages' table of invisible characters is checked against.

@@ -5,6 +5,7 @@
 #include "crypto/Base64Url.h"
 #include "crypto/ByteOrder.h"
 #include "crypto/CryptoPaths.h"
+#include "crypto/Sha256Blocks.h"
 #include "crypto/Sha256Constants.h"
 #include "crypto/Sha256Ni.h"
 
@@ -114,6 +115,13 @@ void DigestBytes(const unsigned char* message, std::size_t length, const std::ui
 }
 
 }  // namespace
+
+const std::uint32_t* Sha256InitialHash() { return kInitialHash.data(); }
+
+void Sha256CompressBlocks(bool hardware, std::uint32_t* state, const unsigned char* blocks,
+                          std::size_t count) {
+    CompressBlocks(hardware, blocks, count, kRoundConstants.data(), state);
+}
 
 Sha256::Sha256()
     : initialHash_(kInitialHash.begin(), kInitialHash.end()),

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "divovivazezo.h"
 #include "shortcode/RequestKinds.h"
@@ -40,7 +41,7 @@ struct OpenedRequest {
 // the order NOT_REQUEST / PATH (the address), DOES_NOT_OPEN, LAYOUT, PATH (the
 // payload's back end), LAYOUT / IDENTIFY_CODE / AMBIGUOUS, EMPTY. `opened` is
 // complete only on DVZ_OK. Throws only std::bad_alloc and std::length_error.
-dvz_status OpenRequest(const std::string& text, OpenedRequest& opened);
+dvz_status OpenRequest(std::string_view text, OpenedRequest& opened);
 
 }  // namespace divovivazezo::request
 

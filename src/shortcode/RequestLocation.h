@@ -4,7 +4,7 @@
 #define DIVOVIVAZEZO_SHORTCODE_REQUESTLOCATION_H
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "divovivazezo.h"
 #include "shortcode/RequestKinds.h"
@@ -15,8 +15,8 @@ namespace divovivazezo::request {
 struct RequestLocation {
     std::optional<Backend> backend;  // as the path names them; none for bare data
     std::optional<Kind> kind;
-    std::string seed;
-    std::string body;
+    std::string_view seed;  // both within the text
+    std::string_view body;
 };
 
 // An address is "scheme://authority" (any origin) or nothing, then a path, then a
@@ -24,7 +24,7 @@ struct RequestLocation {
 // perhaps a "#" fragment. A text without any of ":/?&#" is bare request data.
 // Nothing is percent-decoded: the builders write no escapes. DVZ_OK, else
 // DVZ_E_NOT_REQUEST or DVZ_E_PATH.
-dvz_status LocateRequest(const std::string& text, RequestLocation& location);
+dvz_status LocateRequest(std::string_view text, RequestLocation& location);
 
 }  // namespace divovivazezo::request
 

@@ -1,12 +1,25 @@
 # Every library source is compiled exactly once in a build tree: the shared
 # library, the static core and the fuzzers share one set of objects.
 # Set with -D: COMPILE_COMMANDS (the tree's compile_commands.json), SOURCES (the
-# library's sources, absolute, separated by "|").
+# library's sources, absolute, separated by "|"), TEST_TARGETS (targets of tests
+# that compile library sources for themselves, with other definitions, and feed
+# no library; separated by "|").
 file(READ ${COMPILE_COMMANDS} commands)
 string(JSON entries LENGTH "${commands}")
 math(EXPR last "${entries} - 1")
 set(compiled)
+string(REPLACE "|" ";" test_targets "${TEST_TARGETS}")
 foreach(i RANGE ${last})
+  string(JSON command ERROR_VARIABLE no_command GET "${commands}" ${i} command)
+  set(of_a_test FALSE)
+  foreach(target IN LISTS test_targets)
+    if(command MATCHES " -o [^ ]*CMakeFiles/${target}\\.dir/")
+      set(of_a_test TRUE)
+    endif()
+  endforeach()
+  if(of_a_test)
+    continue()
+  endif()
   string(JSON file GET "${commands}" ${i} file)
   file(TO_CMAKE_PATH "${file}" file)
   list(APPEND compiled "${file}")

@@ -1,42 +1,68 @@
 #!/usr/bin/env bash
-# The Debian packages from build/packages alone: lintian finds no error in them,
-# their dependencies and the library's SONAME are right, `dpkg -i` installs them
-# into this machine, clients build against /usr with find_package and with
-# pkg-config and run, the installed shortcode works, and `dpkg -r` leaves no file
-# behind. Needs root (CI runs as root); other users skip it.
+# The Debian source package and its binary packages from build/packages alone:
+# lintian --pedantic finds nothing that is not overridden with its reason; the
+# control fields, the symbols file and the SONAME are right; each package names
+# the service address in its description. Then, as root, autopkgtest runs the
+# package's own tests (debian/tests) with its null runner, which installs the
+# packages onto this machine; dpkg -r then leaves no file of theirs behind, and
+# the purge no record. Other users skip the installing part.
 source "$(dirname "$0")/support.sh"
+: "${SERVICE_URL:?}"
 
-packages=(shortcode libdivovivazezo-dev libdivovivazezo1)
-runtime_deb=$(package_file "libdivovivazezo1_${PROJECT_VERSION}_*.deb")
-dev_deb=$(package_file "libdivovivazezo-dev_${PROJECT_VERSION}_*.deb")
-tool_deb=$(package_file "shortcode_${PROJECT_VERSION}_*.deb")
-debs=("$runtime_deb" "$dev_deb" "$tool_deb")
+packages=(shortcode-service shortcode libdivovivazezo-dev libdivovivazezo1)
+changes=$(package_file "divovivazezo_${PROJECT_VERSION}_*.changes")
+package_file "divovivazezo_${PROJECT_VERSION}.dsc" >/dev/null
+package_file "divovivazezo_${PROJECT_VERSION}.tar.xz" >/dev/null
+declare -A deb
+for package in "${packages[@]}" libdivovivazezo1-dbgsym shortcode-dbgsym shortcode-service-dbgsym; do
+  deb[$package]=$(package_file "${package}_${PROJECT_VERSION}_*.deb")
+done
 
-# Lintian: errors fail the test; the warnings that stay are listed in docs/releases.md.
-lintian --fail-on error "${debs[@]}" >"$WORK/lintian.log" 2>&1 ||
-  { cat "$WORK/lintian.log" >&2; fail "lintian reports errors"; }
+# Lintian on the source and the binaries, pedantic tags included: any tag that is
+# not overridden fails (the overrides, with their reasons, are in debian/).
+lintian --pedantic --fail-on error,warning,info,pedantic --display-info "$changes" >"$WORK/lintian.log" 2>&1 ||
+  { cat "$WORK/lintian.log" >&2; fail "lintian reports tags"; }
 grep -v "^running with root privileges" "$WORK/lintian.log" || true
 
 # Control fields.
-field() { dpkg-deb --field "$1" "$2"; }
-expect_equal "$(field "$runtime_deb" Package)" libdivovivazezo1 "runtime package name"
-expect_contains "$(field "$runtime_deb" Depends)" "libstdc++6" "the library's dependencies (dpkg-shlibdeps)"
-expect_contains "$(field "$dev_deb" Depends)" "libdivovivazezo1 (= $PROJECT_VERSION)" "the development package's dependencies"
-tool_depends=$(field "$tool_deb" Depends)
-for dependency in "libdivovivazezo1 (= $PROJECT_VERSION)" libqrencode4 libc6; do
-  expect_contains "$tool_depends" "$dependency" "shortcode's dependencies"
+field() { dpkg-deb --field "${deb[$1]}" "$2"; }
+for package in libdivovivazezo1 libdivovivazezo-dev; do
+  expect_equal "$(field $package Multi-Arch)" same "Multi-Arch of $package"
 done
-dpkg-deb --ctrl-tarfile "$runtime_deb" | tar -xO ./shlibs >"$WORK/shlibs"
-expect_equal "$(cat "$WORK/shlibs")" "libDIvOvivaZezo 1 libdivovivazezo1 (>= $PROJECT_VERSION)" "shlibs of the runtime package"
+for package in "${packages[@]}"; do
+  expect_equal "$(field "$package" Version)" "$PROJECT_VERSION" "the version of $package"
+  expect_contains "$(field "$package" Description | tr '\n' ' ' | tr -s ' ')" "short-code service at $SERVICE_URL." \
+    "the service address in the description of $package"
+done
+expect_contains "$(field libdivovivazezo1 Depends)" "libstdc++6" "the library's dependencies (dpkg-shlibdeps)"
+expect_contains "$(field libdivovivazezo-dev Depends)" "libdivovivazezo1 (= $PROJECT_VERSION)" \
+  "the development package's dependencies"
+for package in shortcode shortcode-service; do
+  expect_contains "$(field $package Depends)" "libdivovivazezo1 (>= " "$package's dependencies"
+done
+expect_contains "$(field shortcode Depends)" "libqrencode4" "shortcode's dependencies"
 
-# The SONAME of the library as packaged.
-mkdir "$WORK/runtime"
-dpkg-deb -x "$runtime_deb" "$WORK/runtime"
+# The symbols file, with the version that brought each symbol (the C++ names
+# resolved to the mangled ones, both constructors of each).
+dpkg-deb --ctrl-tarfile "${deb[libdivovivazezo1]}" | tar -xO ./symbols >"$WORK/symbols"
+expect_equal "$(head -n 1 "$WORK/symbols")" "libDIvOvivaZezo.so.1 libdivovivazezo1 #MINVER#" "the symbols file"
+for symbol in "DecryptionAES_Export@Base 1.0.0" "_ZN12QRCodeHelperC1Ev@Base 1.0.0" "_ZN12QRCodeHelperC2Ev@Base 1.0.0" \
+  "dvz_open@Base 1.1.0"; do
+  grep -qxF " $symbol" "$WORK/symbols" || fail "the symbols file has no line \"$symbol\""
+done
+
+# The SONAME of the library as packaged; its debugging information in -dbgsym.
+mkdir "$WORK/runtime" "$WORK/dbgsym"
+dpkg-deb -x "${deb[libdivovivazezo1]}" "$WORK/runtime"
+dpkg-deb -x "${deb[libdivovivazezo1-dbgsym]}" "$WORK/dbgsym"
 library=$(find "$WORK/runtime" -name 'libDIvOvivaZezo.so.*.*' -type f)
-[ -n "$library" ] || fail "no libDIvOvivaZezo.so in $runtime_deb"
+[ -n "$library" ] || fail "no libDIvOvivaZezo.so in ${deb[libdivovivazezo1]}"
 soname=$(objdump -p "$library" | awk '$1 == "SONAME" { print $2 }')
 expect_equal "$soname" libDIvOvivaZezo.so.1 "SONAME"
 [ "$(readlink "$(dirname "$library")/$soname")" = "$(basename "$library")" ] || fail "no $soname link in the package"
+build_id=$(readelf -n "$library" | awk '/Build ID:/ { print $3 }')
+[ -f "$WORK/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug" ] ||
+  fail "libdivovivazezo1-dbgsym has no debugging information for build ID $build_id"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "not root: the packages are not installed"
@@ -67,64 +93,25 @@ trap 'remove_packages; cleanup_work' EXIT
 remove_packages
 
 # Files and directories of the packages that are not on the machine before.
-for deb in "${debs[@]}"; do dpkg-deb --fsys-tarfile "$deb" | tar -t; done | sed 's|^\./|/|; s|/$||' | sort -u >"$WORK/contents"
-while read -r path; do [ -z "$path" ] || [ -e "$path" ] || [ -L "$path" ] || echo "$path"; done <"$WORK/contents" >"$WORK/new-paths"
+for package in "${packages[@]}"; do dpkg-deb --fsys-tarfile "${deb[$package]}" | tar -t; done |
+  sed 's|^\./|/|; s|/$||' | sort -u >"$WORK/contents"
+while read -r path; do [ -z "$path" ] || [ -e "$path" ] || [ -L "$path" ] || echo "$path"; done <"$WORK/contents" \
+  >"$WORK/new-paths"
 
-run_logged dpkg-install.log "dpkg -i" dpkg -i "${debs[@]}"
-
-# uses_system_library PROGRAM: it loads the library that the package installed.
-arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-uses_system_library() {
-  local loaded
-  loaded=$(env -u LD_LIBRARY_PATH ldd "$1" | awk '/libDIvOvivaZezo/ { print $3 }')
-  [ -n "$loaded" ] || fail "$1 does not find libDIvOvivaZezo"
-  expect_equal "$(realpath "$loaded")" "$(realpath "/usr/lib/$arch/libDIvOvivaZezo.so.1")" "the library that $1 loads"
-}
-
-# find_package against /usr, with no hint where.
-run_logged find-package.log "configuring examples/ against /usr" \
-  env -u CMAKE_PREFIX_PATH cmake -S "$SOURCE_DIR/examples" -B "$WORK/find-package" -G Ninja -DCMAKE_BUILD_TYPE=Release
-run_logged find-package.log "building examples/ against /usr" cmake --build "$WORK/find-package"
-uses_system_library "$WORK/find-package/activation_client"
-expect_client_output "$(env -u LD_LIBRARY_PATH "$WORK/find-package/activation_client" "debian request")" \
-  "debian request" "the find_package client"
-
-# pkg-config against /usr.
-expect_equal "$(env -u PKG_CONFIG_PATH pkg-config --modversion DIvOvivaZezo)" "$PROJECT_VERSION" "pkg-config --modversion"
-read -r -a pc_flags <<<"$(env -u PKG_CONFIG_PATH pkg-config --cflags --libs DIvOvivaZezo)"
-run_logged pkg-config.log "building the client with pkg-config's flags" \
-  c++ -std=c++17 "$SOURCE_DIR/examples/activation_client.cpp" "${pc_flags[@]}" -o "$WORK/pkg_config_client"
-uses_system_library "$WORK/pkg_config_client"
-expect_client_output "$(env -u LD_LIBRARY_PATH "$WORK/pkg_config_client" "pkg-config request")" \
-  "pkg-config request" "the pkg-config client"
-
-# Clients of the C interface, in C and through divovivazezo.hpp, with pkg-config.
-run_logged pkg-config.log "building the C client with pkg-config's flags" \
-  cc -std=c11 -Wall -Wextra -Wpedantic -Werror "$TESTS_DIR/clients/c-client.c" "${pc_flags[@]}" -o "$WORK/c_client"
-uses_system_library "$WORK/c_client"
-expect_c_client_output "$(env -u LD_LIBRARY_PATH "$WORK/c_client" "debian C request")" "debian C request" "the C client"
-run_logged pkg-config.log "building the divovivazezo.hpp client with pkg-config's flags" \
-  c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror "$TESTS_DIR/clients/hpp-client.cpp" "${pc_flags[@]}" \
-  -o "$WORK/hpp_client"
-expect_c_client_output "$(env -u LD_LIBRARY_PATH "$WORK/hpp_client" "debian hpp request")" "debian hpp request" \
-  "the divovivazezo.hpp client"
-
-# The installed programs (the tool, and the service where it is built), on the
-# PATH, with no RUNPATH.
-[ "$(command -v shortcode)" = /usr/bin/shortcode ] || fail "shortcode is not /usr/bin/shortcode"
-for program in $(dpkg -L shortcode | grep '^/usr/bin/'); do
-  uses_system_library "$program"
-  if readelf -d "$program" | grep -Eq 'RPATH|RUNPATH'; then fail "$program has a RUNPATH"; fi
-done
-address=$(env -u LD_LIBRARY_PATH shortcode --no-qr bitanswer "packaged tool" 2>"$WORK/tool.err") ||
-  { cat "$WORK/tool.err" >&2; fail "shortcode bitanswer"; }
-payload=$(env -u LD_LIBRARY_PATH shortcode open "$address" 2>"$WORK/tool.err") ||
-  { cat "$WORK/tool.err" >&2; fail "shortcode open"; }
-expect_equal "$payload" "requestInfo:packaged tool,identifyCode:$(identify_code "packaged tool")" "shortcode open"
-if dpkg -L shortcode | grep -qx /usr/bin/shortcode-service; then
-  usage=$(env -u LD_LIBRARY_PATH shortcode-service --help 2>&1) || fail "shortcode-service --help: $usage"
-  expect_contains "$usage" "Usage: shortcode-service" "shortcode-service --help"
+# The package's own tests (debian/tests), from its source package, against these
+# binary packages, installed onto this machine by the null runner.
+status=0
+autopkgtest --output-dir "$WORK/autopkgtest" "$changes" -- null >"$WORK/autopkgtest.log" 2>&1 || status=$?
+if [ $status -ne 0 ]; then
+  cat "$WORK/autopkgtest.log" >&2
+  fail "autopkgtest exits $status"
 fi
+echo "autopkgtest:"
+cat "$WORK/autopkgtest/summary"
+for test in cmake-clients pkg-config-clients tool service; do
+  grep -Eq "^$test +PASS" "$WORK/autopkgtest/summary" || fail "autopkgtest: $test did not pass"
+done
+grep -h "the installed unit:" "$WORK/autopkgtest/service-stdout" || true
 
 # dpkg -r takes away every file and directory that the packages brought.
 run_logged dpkg-remove.log "dpkg -r" dpkg -r "${packages[@]}"

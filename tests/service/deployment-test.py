@@ -36,7 +36,6 @@ class Deployment(unittest.TestCase):
         cls.killed = set()
         cls.nginx = Nginx(cls.work, [service.port for service in cls.services])
         cls.request_data = []  # of every request sent: no log may hold any of it
-        cls.mangled_data = []  # sent in a mangled path: no log of nginx may hold it
 
     @classmethod
     def tearDownClass(cls):
@@ -97,7 +96,7 @@ class Deployment(unittest.TestCase):
         data = request_data_of(make_fno("PAGES"))
         self.request_data.append(data)
         mangled = request_data_of(make_fno("MANGLED"))
-        self.mangled_data.append(mangled)
+        self.request_data.append(mangled)
         # The service's pages keep their own headers, without a second copy.
         for target, status in (("/Activation/FnoActive?request=" + data, 200),
                                ("/Activation/FnoActive%3Frequest=" + mangled, 404),
@@ -134,7 +133,7 @@ class Deployment(unittest.TestCase):
         self.assertIn("upstream_status=502", logs["nginx access.log"], "the instance that was down is logged")
         self.assertIn(" 429 ", logs["nginx access.log"], "the rate limit's refusals are logged")
         for name, text in logs.items():
-            for data in self.request_data + (self.mangled_data if name.startswith("nginx") else []):
+            for data in self.request_data:
                 # (Addresses made in the same second share their seed, and so the
                 # first block of the body: pieces from the middle and the end.)
                 middle = len(data) // 2
