@@ -15,7 +15,9 @@
 #error "divovivazezo.hpp needs C++17 or later (-std=c++17)"
 #endif
 
+#include <cstddef>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,7 +52,9 @@ struct RequestField {
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;
     std::optional<Kind> kind;  // none for bare request data, which names no path
-    std::string seed;
+    bool sealed = false;       // sealed for a key of the ring it was opened with
+    std::string seed;          // empty for a sealed request, which has none
+    std::string keyId;         // a sealed request's key id ("1a2b3c4d"); empty otherwise
     std::string payload;
     std::optional<std::string> requestText;  // Bitanswer
     std::optional<std::string> requestCode;  // FNO, as are the next three
@@ -70,6 +74,7 @@ struct OpenedRequest {
             {"machineId", &OpenedRequest::machineId},     {"productName", &OpenedRequest::productName},
         };
         std::vector<RequestField> fields;
+        fields.reserve(std::size(kInPayloadOrder));
         for (const auto& [key, member] : kInPayloadOrder) {
             if (const std::optional<std::string>& value = this->*member) fields.push_back({key, *value});
         }
@@ -77,8 +82,8 @@ struct OpenedRequest {
     }
 };
 
-// What TryOpen gives: the status of dvz_open, and the request exactly when that
-// status is DVZ_OK.
+// What TryOpen gives: the status of dvz_open_with_keys, and the request exactly
+// when that status is DVZ_OK.
 class OpenResult {
 public:
     explicit OpenResult(dvz_status status) noexcept : status_(status) {}
@@ -125,7 +130,12 @@ inline OpenedRequest Read(const dvz_request* request) {
     opened.backend = static_cast<Backend>(dvz_request_backend(request));
     const int kind = dvz_request_kind(request);
     if (kind == DVZ_ACTIVATION || kind == DVZ_RETURN) opened.kind = static_cast<Kind>(kind);
-    opened.seed = dvz_request_seed(request);
+    opened.sealed = dvz_request_sealed(request) != 0;
+    if (opened.sealed) {
+        opened.keyId = dvz_request_key_id(request);
+    } else {
+        opened.seed = dvz_request_seed(request);
+    }
     opened.payload = dvz_request_payload(request);
     opened.requestText = Field(request, DVZ_FIELD_REQUEST_TEXT);
     opened.requestCode = Field(request, DVZ_FIELD_REQUEST_CODE);
@@ -157,13 +167,66 @@ inline std::string FnoAddress(const std::string& requestCode, const std::string&
     return detail::TakeText(address);
 }
 
-// Opens a request address or bare request data strictly (see dvz_open) and throws
-// nothing: a refusal is the status alone (DVZ_E_ARGUMENT for a text holding a NUL
-// byte, DVZ_E_NO_MEMORY when memory runs out here or in the library).
-inline OpenResult TryOpen(const std::string& addressOrRequestData) noexcept {
+// The address of a Bitanswer request sealed for a public key text (43 base64url
+// characters). Throws Error, also DVZ_E_KEY for a text that is no public key and
+// DVZ_E_RANDOM when the operating system's random source fails.
+inline std::string BitanswerSealedAddress(const std::string& publicKeyText, const std::string& requestText,
+                                          Kind kind) {
+    char* address = nullptr;
+    detail::Check(dvz_bitanswer_sealed_address(detail::CText(publicKeyText), detail::CText(requestText),
+                                               static_cast<int>(kind), &address));
+    return detail::TakeText(address);
+}
+
+// The address of an FNO request sealed for a public key text. Throws Error.
+inline std::string FnoSealedAddress(const std::string& publicKeyText, const std::string& requestCode,
+                                    const std::string& licenseCode, const std::string& machineId,
+                                    const std::string& productName, Kind kind) {
+    char* address = nullptr;
+    detail::Check(dvz_fno_sealed_address(detail::CText(publicKeyText), detail::CText(requestCode),
+                                         detail::CText(licenseCode), detail::CText(machineId),
+                                         detail::CText(productName), static_cast<int>(kind), &address));
+    return detail::TakeText(address);
+}
+
+// The private keys that open sealed requests (dvz_key_ring): one or more, such as
+// an old and a new key while rotating. The library keeps its own copies of the
+// keys and wipes them when the ring goes; the caller wipes its texts.
+class KeyRing {
+public:
+    // From private key texts, each of which may end in one line end as a key file
+    // holds it. Throws Error: DVZ_E_EMPTY for none, DVZ_E_KEY for a text that is
+    // no private key, DVZ_E_DUPLICATE_KEY for two keys of one key id.
+    KeyRing(const char* const* privateKeyTexts, std::size_t count) {
+        detail::Check(dvz_key_ring_new(privateKeyTexts, count, &ring_));
+    }
+    explicit KeyRing(const std::vector<const char*>& privateKeyTexts)
+        : KeyRing(privateKeyTexts.data(), privateKeyTexts.size()) {}
+    ~KeyRing() { dvz_key_ring_free(ring_); }
+    KeyRing(KeyRing&& other) noexcept : ring_(other.ring_) { other.ring_ = nullptr; }
+    KeyRing& operator=(KeyRing&& other) noexcept {
+        std::swap(ring_, other.ring_);
+        return *this;
+    }
+    KeyRing(const KeyRing&) = delete;
+    KeyRing& operator=(const KeyRing&) = delete;
+
+    const dvz_key_ring* Get() const noexcept { return ring_; }
+
+private:
+    dvz_key_ring* ring_ = nullptr;
+};
+
+// Opens a request address or bare request data strictly (see dvz_open_with_keys;
+// a sealed request opens with a key of keys, only from an address or an
+// origin-form target) and throws nothing: a refusal is the status alone
+// (DVZ_E_ARGUMENT for a text holding a NUL byte, DVZ_E_NO_MEMORY when memory runs
+// out here or in the library). Without keys a sealed request is DVZ_E_NO_KEY_RING.
+inline OpenResult TryOpen(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) noexcept {
     if (addressOrRequestData.find('\0') != std::string::npos) return OpenResult(DVZ_E_ARGUMENT);
     dvz_request* request = nullptr;
-    const dvz_status status = dvz_open(addressOrRequestData.c_str(), &request);
+    const dvz_status status =
+        dvz_open_with_keys(addressOrRequestData.c_str(), keys != nullptr ? keys->Get() : nullptr, &request);
     if (status != DVZ_OK) return OpenResult(status);
     struct Release {
         dvz_request* request;
@@ -177,8 +240,8 @@ inline OpenResult TryOpen(const std::string& addressOrRequestData) noexcept {
 }
 
 // The same, throwing Error for a refusal.
-inline OpenedRequest Open(const std::string& addressOrRequestData) {
-    OpenResult opened = TryOpen(addressOrRequestData);
+inline OpenedRequest Open(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) {
+    OpenResult opened = TryOpen(addressOrRequestData, keys);
     if (!opened) throw Error(opened.Status());
     return std::move(*opened.Request());
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "Metrics.h"
-#include "OpenedRequest.h"
 #include "Pages.h"
+#include "RequestWords.h"
 
 namespace divovivazezo::service {
 
@@ -50,7 +50,7 @@ class Router {
 public:
     // ring: the keys that open sealed requests (null: none); requireSealed: a
     // request in the unsealed format is answered as unreadable.
-    Router(bool forwarding, const Metrics& metrics, const dvz_key_ring* ring = nullptr,
+    Router(bool forwarding, const Metrics& metrics, const KeyRing* ring = nullptr,
            bool requireSealed = false)
         : forwarding_(forwarding), metrics_(metrics), ring_(ring), requireSealed_(requireSealed) {}
 
@@ -65,7 +65,7 @@ public:
 private:
     bool forwarding_;
     const Metrics& metrics_;
-    const dvz_key_ring* ring_;
+    const KeyRing* ring_;
     bool requireSealed_;
 };
 

@@ -1,7 +1,6 @@
 #include "ServiceKeys.h"
 
 #include <memory>
-#include <utility>
 
 #include "KeyFile.h"
 
@@ -19,21 +18,22 @@ KeyFileError LibraryFailure(const std::string& path, dvz_status status) {
     return KeyFileError("cannot use the key file " + QuotedPath(path) + ": " + dvz_status_text(status));
 }
 
-}  // namespace
-
-ServiceKeys::~ServiceKeys() { dvz_key_ring_free(ring_); }
-
-ServiceKeys::ServiceKeys(ServiceKeys&& other) noexcept
-    : ring_(std::exchange(other.ring_, nullptr)), keyIds_(std::move(other.keyIds_)) {}
-
-ServiceKeys& ServiceKeys::operator=(ServiceKeys&& other) noexcept {
-    if (this != &other) {
-        dvz_key_ring_free(ring_);
-        ring_ = std::exchange(other.ring_, nullptr);
-        keyIds_ = std::move(other.keyIds_);
+// The key id of the private key text read from path.
+std::string KeyIdOf(const KeyFileText& text, const std::string& path) {
+    LibraryText publicKey;
+    dvz_status status = dvz_public_key(text.c_str(), &publicKey.text);
+    if (status == DVZ_E_KEY) {
+        throw KeyFileError("the key file " + QuotedPath(path) +
+                           " holds no private key text (43 base64url characters, as shortcode keygen writes it)");
     }
-    return *this;
+    if (status != DVZ_OK) throw LibraryFailure(path, status);
+    LibraryText keyId;
+    status = dvz_key_id(publicKey.text, &keyId.text);
+    if (status != DVZ_OK) throw LibraryFailure(path, status);
+    return keyId.text;
 }
+
+}  // namespace
 
 ServiceKeys ServiceKeys::Load(const std::vector<std::string>& files) {
     ServiceKeys keys;
@@ -43,30 +43,20 @@ ServiceKeys ServiceKeys::Load(const std::vector<std::string>& files) {
     for (const std::string& path : files) {
         texts.push_back(std::make_unique<KeyFileText>());
         ReadKeyFile(path, *texts.back());
-        LibraryText publicKey;
-        dvz_status status = dvz_public_key(texts.back()->c_str(), &publicKey.text);
-        if (status == DVZ_E_KEY) {
-            throw KeyFileError("the key file " + QuotedPath(path) +
-                               " holds no private key text (43 base64url characters, as shortcode keygen "
-                               "writes it)");
-        }
-        if (status != DVZ_OK) throw LibraryFailure(path, status);
-        LibraryText keyId;
-        status = dvz_key_id(publicKey.text, &keyId.text);
-        if (status != DVZ_OK) throw LibraryFailure(path, status);
+        std::string keyId = KeyIdOf(*texts.back(), path);
         for (std::size_t earlier = 0; earlier < keys.keyIds_.size(); ++earlier) {
-            if (keys.keyIds_[earlier] == keyId.text) {
-                throw KeyFileError("the key files " + QuotedPath(files[earlier]) + " and " +
-                                   QuotedPath(path) + " hold keys of one key id (" + keyId.text +
-                                   "): give each key once");
+            if (keys.keyIds_[earlier] == keyId) {
+                throw KeyFileError("the key files " + QuotedPath(files[earlier]) + " and " + QuotedPath(path) +
+                                   " hold keys of one key id (" + keyId + "): give each key once");
             }
         }
-        keys.keyIds_.emplace_back(keyId.text);
+        keys.keyIds_.push_back(std::move(keyId));
         pointers.push_back(texts.back()->c_str());
     }
-    const dvz_status status = dvz_key_ring_new(pointers.data(), pointers.size(), &keys.ring_);
-    if (status != DVZ_OK) {
-        throw KeyFileError(std::string("cannot make the key ring: ") + dvz_status_text(status));
+    try {
+        keys.ring_.emplace(pointers);
+    } catch (const Error& error) {
+        throw KeyFileError(std::string("cannot make the key ring: ") + error.what());
     }
     return keys;
 }

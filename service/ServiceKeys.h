@@ -3,34 +3,28 @@
 #ifndef SHORTCODE_SERVICE_SERVICEKEYS_H
 #define SHORTCODE_SERVICE_SERVICEKEYS_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "divovivazezo.h"
+#include "divovivazezo.hpp"
 
 namespace divovivazezo::service {
 
 class ServiceKeys {
 public:
-    ServiceKeys() = default;  // no key: sealed requests do not open
-    ~ServiceKeys();
-    ServiceKeys(const ServiceKeys&) = delete;
-    ServiceKeys& operator=(const ServiceKeys&) = delete;
-    ServiceKeys(ServiceKeys&& other) noexcept;
-    ServiceKeys& operator=(ServiceKeys&& other) noexcept;
-
     // Reads every file (KeyFile.h) and makes one ring of their keys; the texts
     // read are wiped before it returns. Throws KeyFileError for a file that cannot
     // be used, that holds no private key text, or whose key has the key id of
     // another file's.
     static ServiceKeys Load(const std::vector<std::string>& files);
 
-    const dvz_key_ring* Ring() const { return ring_; }  // null without keys
+    const KeyRing* Ring() const { return ring_ ? &*ring_ : nullptr; }  // null without keys
     // The key ids of the ring, in the order of the files ("1a2b3c4d").
     const std::vector<std::string>& KeyIds() const { return keyIds_; }
 
 private:
-    dvz_key_ring* ring_ = nullptr;
+    std::optional<KeyRing> ring_;
     std::vector<std::string> keyIds_;
 };
 
