@@ -50,8 +50,7 @@ class Router {
 public:
     // ring: the keys that open sealed requests (null: none); requireSealed: a
     // request in the unsealed format is answered as unreadable.
-    Router(bool forwarding, const Metrics& metrics, const KeyRing* ring = nullptr,
-           bool requireSealed = false)
+    Router(bool forwarding, const Metrics& metrics, const KeyRing* ring = nullptr, bool requireSealed = false)
         : forwarding_(forwarding), metrics_(metrics), ring_(ring), requireSealed_(requireSealed) {}
 
     Routed Route(std::string_view method, std::string_view target) const;

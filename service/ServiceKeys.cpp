@@ -23,8 +23,9 @@ std::string KeyIdOf(const KeyFileText& text, const std::string& path) {
     LibraryText publicKey;
     dvz_status status = dvz_public_key(text.c_str(), &publicKey.text);
     if (status == DVZ_E_KEY) {
-        throw KeyFileError("the key file " + QuotedPath(path) +
-                           " holds no private key text (43 base64url characters, as shortcode keygen writes it)");
+        throw KeyFileError(
+            "the key file " + QuotedPath(path) +
+            " holds no private key text (43 base64url characters, as shortcode keygen writes it)");
     }
     if (status != DVZ_OK) throw LibraryFailure(path, status);
     LibraryText keyId;
@@ -46,15 +47,16 @@ ServiceKeys ServiceKeys::Load(const std::vector<std::string>& files) {
         std::string keyId = KeyIdOf(*texts.back(), path);
         for (std::size_t earlier = 0; earlier < keys.keyIds_.size(); ++earlier) {
             if (keys.keyIds_[earlier] == keyId) {
-                throw KeyFileError("the key files " + QuotedPath(files[earlier]) + " and " + QuotedPath(path) +
-                                   " hold keys of one key id (" + keyId + "): give each key once");
+                throw KeyFileError("the key files " + QuotedPath(files[earlier]) + " and " +
+                                   QuotedPath(path) + " hold keys of one key id (" + keyId +
+                                   "): give each key once");
             }
         }
         keys.keyIds_.push_back(std::move(keyId));
         pointers.push_back(texts.back()->c_str());
     }
     try {
-        keys.ring_.emplace(pointers);
+        keys.ring_.emplace(pointers.data(), pointers.size());
     } catch (const Error& error) {
         throw KeyFileError(std::string("cannot make the key ring: ") + error.what());
     }
