@@ -4,13 +4,14 @@
 #include <iostream>
 
 #include "crypto/AesEncrypt.h"
-#include "crypto/Base64Url.h"
+#include "shortcode/EnvelopePieces.h"
 #include "shortcode/RequestEnvelope.h"
 
 namespace divovivazezo::compat {
 
 using crypto::AesEncrypt;
-using crypto::Base64UrlDecode;
+using request::DecipheredPieces;
+using request::DecipherInPieces;
 using request::kEnvelopeBlock;
 using request::KeyEnvelopeCipher;
 
@@ -45,17 +46,24 @@ void RemovePadding(unsigned char* plain, std::size_t length) {
 std::string DecryptionAES(std::string keyText, std::string ivText, const std::string& body) {
     AesEncrypt cipher;
     if (!KeyEnvelopeCipher(cipher, keyText, ivText)) return std::string();
-    const std::string decoded = Base64UrlDecode(body);
-    const std::size_t length = decoded.size();
-    if (length == 0 || length % kEnvelopeBlock != 0) return std::string();
-
-    std::string plain(length, '\0');
-    auto* plainBytes = reinterpret_cast<unsigned char*>(&plain[0]);
-    cipher.Decrypt(reinterpret_cast<const unsigned char*>(decoded.data()), plainBytes, length,
-                   AesEncrypt::CBC);
-    RemovePadding(plainBytes, length);
-    plain.resize(std::strlen(plain.c_str()));
+    std::string plain(LenientOpeningRoom(body.size()), '\0');
+    plain.resize(OpenLeniently(cipher, body.data(), body.size(), &plain[0]));
     return plain;
+}
+
+std::size_t OpenLeniently(AesEncrypt& cipher, const char* body, std::size_t size, char* out) {
+    auto* plain = reinterpret_cast<unsigned char*>(out);
+    const DecipheredPieces done =
+        DecipherInPieces(cipher, std::string_view(body, size), plain, LenientOpeningRoom(size) - 1);
+    // No whole number of blocks: nothing deciphered is kept.
+    if (done.decoded == 0 || done.decoded != done.deciphered) {
+        std::memset(out, 0, done.deciphered + 1);
+        return 0;
+    }
+    const std::size_t length = done.deciphered;
+    RemovePadding(plain, length);
+    out[length] = '\0';
+    return std::strlen(out);
 }
 
 }  // namespace divovivazezo::compat

@@ -5,7 +5,10 @@
 #ifndef DIVOVIVAZEZO_COMPAT_LENIENTENVELOPE_H
 #define DIVOVIVAZEZO_COMPAT_LENIENTENVELOPE_H
 
+#include <cstddef>
 #include <string>
+
+#include "crypto/AesEncrypt.h"
 
 namespace divovivazezo::compat {
 
@@ -17,6 +20,14 @@ extern const char kDamagedPaddingMessage[24];
 // NUL, or the empty text when the padding is damaged (after writing the message),
 // when the body is not a whole number of blocks, or when a key text is too short.
 std::string DecryptionAES(std::string keyText, std::string ivText, const std::string& body);
+
+// The same opening of `size` characters of `body` under the keyed `cipher`, into
+// `out`, which holds LenientOpeningRoom(size) bytes: there it leaves the payload
+// up to its first NUL, NUL-terminated. Returns the payload's length.
+std::size_t OpenLeniently(crypto::AesEncrypt& cipher, const char* body, std::size_t size, char* out);
+
+// The most bytes that `size` characters decode to, and a NUL.
+inline constexpr std::size_t LenientOpeningRoom(std::size_t size) { return size / 4 * 3 + 3; }
 
 }  // namespace divovivazezo::compat
 

@@ -158,12 +158,10 @@ std::string Base64UrlEncode(const unsigned char* bytes, std::uint32_t count) {
     return text;
 }
 
-std::string Base64UrlDecode(const std::string& text) {
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* const end = in + text.size();
-    // Room for every group; cut to the bytes written at the end.
-    std::string bytes(text.size() / 4 * 3 + 2, '\0');
-    char* out = &bytes[0];
+std::size_t Base64UrlDecodeInto(const char* text, std::size_t size, unsigned char* bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = in + size;
+    char* out = reinterpret_cast<char*>(bytes);
 #if DIVOVIVAZEZO_BASE64_SSE2
     // Sixteen characters at a time while at least 20 are left: the groups after
     // them leave room for the two bytes written beyond the twelve.
@@ -192,7 +190,13 @@ std::string Base64UrlDecode(const std::string& text) {
     if (pending >= 2) *out++ = static_cast<char>(group >> 16);
     if (pending >= 3) *out++ = static_cast<char>(group >> 8);
     if (pending == 4) *out++ = static_cast<char>(group);
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    return static_cast<std::size_t>(out - reinterpret_cast<char*>(bytes));
+}
+
+std::string Base64UrlDecode(const std::string& text) {
+    // Room for every group; cut to the bytes written at the end.
+    std::string bytes(Base64UrlDecodeRoom(text.size()), '\0');
+    bytes.resize(Base64UrlDecodeInto(text.data(), text.size(), reinterpret_cast<unsigned char*>(&bytes[0])));
     return bytes;
 }
 

@@ -2,6 +2,7 @@
 #ifndef DIVOVIVAZEZO_CRYPTO_BASE64URL_H
 #define DIVOVIVAZEZO_CRYPTO_BASE64URL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,12 @@ std::string Base64UrlEncode(const unsigned char* bytes, std::uint32_t count);
 // the base64url alphabet, whichever comes first; what follows is ignored. A
 // trailing group of 2 or 3 characters gives 1 or 2 bytes; a lone one is dropped.
 std::string Base64UrlDecode(const std::string& text);
+
+// The same decoding of `size` characters at `text` into `bytes`, which must hold
+// Base64UrlDecodeRoom(size) bytes (the decoder may write up to two bytes beyond
+// what it decodes). Returns how many bytes it decoded.
+std::size_t Base64UrlDecodeInto(const char* text, std::size_t size, unsigned char* bytes);
+inline constexpr std::size_t Base64UrlDecodeRoom(std::size_t size) { return size / 4 * 3 + 2; }
 
 // Maps "+" to "-" and "/" to "_" and drops "=": base64 of either alphabet becomes
 // the URL-safe form without padding.

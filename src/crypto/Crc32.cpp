@@ -55,14 +55,35 @@ std::uint32_t SliceBy8(std::uint32_t state, const unsigned char* bytes, std::siz
     return state;
 }
 
-// Polynomials modulo the CRC polynomial, bit-reflected as the CRC is.
+// Polynomials modulo the CRC polynomial, bit-reflected as the CRC is: the top bit
+// stands for x^0, the lowest for x^31.
 constexpr std::uint32_t kOne = 0x80000000u;
 
+constexpr std::uint32_t TimesX(std::uint32_t p) { return (p >> 1) ^ (kPolynomial & (0u - (p & 1))); }
+
+// p * x^4 is (p >> 4) plus this for p's lowest four bits.
+constexpr std::array<std::uint32_t, 16> MakeTimesX4() {
+    std::array<std::uint32_t, 16> table{};
+    for (std::uint32_t n = 0; n < 16; ++n) table[n] = TimesX(TimesX(TimesX(TimesX(n))));
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 16> kTimesX4 = MakeTimesX4();
+
+// Four bits of a at a time, highest powers first (Horner's rule), from the
+// sixteen multiples of b by the polynomials of degree below 4.
 constexpr std::uint32_t MultiplyModPolynomial(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t multiples[16] = {};
+    multiples[8] = b;  // a nibble's top bit stands for x^0
+    multiples[4] = TimesX(b);
+    multiples[2] = TimesX(multiples[4]);
+    multiples[1] = TimesX(multiples[2]);
+    for (std::uint32_t n = 1; n < 16; ++n) {
+        multiples[n] = multiples[n & 8] ^ multiples[n & 4] ^ multiples[n & 2] ^ multiples[n & 1];
+    }
     std::uint32_t product = 0;
-    for (std::uint32_t bit = kOne; bit != 0; bit >>= 1) {
-        if (a & bit) product ^= b;
-        b = (b & 1) ? (b >> 1) ^ kPolynomial : b >> 1;
+    for (int shift = 0; shift < 32; shift += 4) {
+        product = (product >> 4) ^ kTimesX4[product & 0xf] ^ multiples[(a >> shift) & 0xf];
     }
     return product;
 }

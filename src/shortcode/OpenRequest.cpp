@@ -15,7 +15,7 @@ bool IsEmpty(const PayloadFields& fields, Field field) {
 
 }  // namespace
 
-dvz_status OpenRequest(const std::string& text, const KeyRing* ring, OpenedRequest& opened) {
+dvz_status OpenRequest(std::string_view text, const KeyRing* ring, OpenedRequest& opened) {
     RequestLocation location;
     const dvz_status located = LocateRequest(text, location);
     if (located != DVZ_OK) return located;
@@ -47,7 +47,7 @@ dvz_status OpenRequest(const std::string& text, const KeyRing* ring, OpenedReque
 
     opened.backend = *backend;
     opened.kind = location.kind;
-    opened.seed = std::move(location.seed);
+    opened.seed = std::string(location.seed);
     opened.fields = std::move(reading.fields);
     return DVZ_OK;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "divovivazezo.h"
 #include "shortcode/KeyRing.h"
@@ -46,7 +47,7 @@ struct OpenedRequest {
 // UNKNOWN_KEY, DOES_NOT_OPEN come before LAYOUT); without a ring it is
 // DVZ_E_NO_KEY_RING. `opened` is complete only on DVZ_OK. Throws only
 // std::bad_alloc and std::length_error.
-dvz_status OpenRequest(const std::string& text, const KeyRing* ring, OpenedRequest& opened);
+dvz_status OpenRequest(std::string_view text, const KeyRing* ring, OpenedRequest& opened);
 
 }  // namespace divovivazezo::request
 

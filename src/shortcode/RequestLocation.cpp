@@ -1,5 +1,6 @@
 #include "shortcode/RequestLocation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shortcode/RequestPaths.h"
@@ -14,35 +15,34 @@ constexpr char kRequestKey[] = "request=";
 bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Where the path starts, or npos when the text is no address of either form.
-std::size_t PathStart(const std::string& text) {
+std::size_t PathStart(std::string_view text) {
     if (!text.empty() && text[0] == '/') return 0;
     const std::size_t scheme = text.find("://");
-    if (scheme == std::string::npos || scheme == 0) return std::string::npos;
+    if (scheme == std::string_view::npos || scheme == 0) return std::string_view::npos;
     for (std::size_t i = 0; i < scheme; ++i) {
-        if (std::strchr("/?#&", text[i]) != nullptr) return std::string::npos;
+        if (std::strchr("/?#&", text[i]) != nullptr) return std::string_view::npos;
     }
     const std::size_t path = text.find_first_of("/?#", scheme + 3);
-    return path == std::string::npos ? text.size() : path;
+    return path == std::string_view::npos ? text.size() : path;
 }
 
 }  // namespace
 
-dvz_status LocateRequest(const std::string& text, RequestLocation& location) {
-    std::string data;
+dvz_status LocateRequest(std::string_view text, RequestLocation& location) {
+    std::string_view data;
     if (text.find_first_of(":/?&#") == std::string::npos) {
         data = text;
     } else {
         const std::size_t pathStart = PathStart(text);
-        if (pathStart == std::string::npos) return DVZ_E_NOT_REQUEST;
-        const std::size_t queryEnd =
-            text.find('#', pathStart) == std::string::npos ? text.size() : text.find('#', pathStart);
+        if (pathStart == std::string_view::npos) return DVZ_E_NOT_REQUEST;
+        const std::size_t queryEnd = std::min(text.find('#', pathStart), text.size());
         const std::size_t query = text.find('?', pathStart);
-        if (query == std::string::npos || query > queryEnd) return DVZ_E_NOT_REQUEST;
+        if (query == std::string_view::npos || query > queryEnd) return DVZ_E_NOT_REQUEST;
 
         int found = 0;
         for (std::size_t key = query + 1; key <= queryEnd;) {
             std::size_t end = text.find('&', key);
-            if (end == std::string::npos || end > queryEnd) end = queryEnd;
+            if (end == std::string_view::npos || end > queryEnd) end = queryEnd;
             if (text.compare(key, sizeof kRequestKey - 1, kRequestKey) == 0 &&
                 key + sizeof kRequestKey - 1 <= end) {
                 ++found;
@@ -52,8 +52,7 @@ dvz_status LocateRequest(const std::string& text, RequestLocation& location) {
         }
         if (found != 1) return DVZ_E_NOT_REQUEST;
 
-        const RequestRoute* route =
-            FindRequestRoute(std::string_view(text).substr(pathStart, query - pathStart));
+        const RequestRoute* route = FindRequestRoute(text.substr(pathStart, query - pathStart));
         if (route == nullptr) return DVZ_E_PATH;
         location.backend = route->backend;
         location.kind = route->kind;

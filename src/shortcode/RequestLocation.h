@@ -4,7 +4,7 @@
 #define DIVOVIVAZEZO_SHORTCODE_REQUESTLOCATION_H
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "divovivazezo.h"
 #include "shortcode/RequestKinds.h"
@@ -17,8 +17,8 @@ struct RequestLocation {
     std::optional<Kind> kind;
     const char* path = nullptr;  // the route's path; null for bare data
     bool sealed = false;         // request data that starts with kSealedDataMark
-    std::string seed;            // empty when sealed
-    std::string body;            // the envelope body, or the sealed data after the mark
+    std::string_view seed;       // within the text; empty when sealed
+    std::string_view body;       // within the text: the envelope body, or the sealed data after the mark
 };
 
 // An address is "scheme://authority" (any origin) or nothing, then a path, then a
@@ -27,7 +27,7 @@ struct RequestLocation {
 // Nothing is percent-decoded: the builders write no escapes. Sealed request data
 // opens only with its path, so bare sealed data is DVZ_E_PATH. DVZ_OK, else
 // DVZ_E_NOT_REQUEST or DVZ_E_PATH.
-dvz_status LocateRequest(const std::string& text, RequestLocation& location);
+dvz_status LocateRequest(std::string_view text, RequestLocation& location);
 
 }  // namespace divovivazezo::request
 

@@ -1,10 +1,10 @@
 #include "shortcode/StrictEnvelope.h"
 
-#include <cstdint>
-#include <limits>
+#include <cstddef>
 
 #include "crypto/AesEncrypt.h"
 #include "crypto/Base64Url.h"
+#include "shortcode/EnvelopePieces.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 
@@ -13,30 +13,41 @@ namespace divovivazezo::request {
 namespace {
 
 using crypto::AesEncrypt;
-using crypto::Base64UrlDecode;
+using crypto::Base64UrlDecodeInto;
+using crypto::Base64UrlDecodeRoom;
 using crypto::Base64UrlEncode;
+
+constexpr std::size_t kGroupCharacters = 4;
+constexpr std::size_t kGroupBytes = 3;
+
+// How many bytes a body spells in the one spelling that Base64UrlEncode gives
+// them, judged by its length and its last group: 0 when it is spelled otherwise
+// there (a lone character, unused bits set, "=" where the encoder writes none).
+// The groups before the last must still decode whole.
+std::size_t CanonicalLength(std::string_view body) {
+    if (body.empty() || body.size() % kGroupCharacters != 0) return 0;
+    const std::string_view lastGroup = body.substr(body.size() - kGroupCharacters);
+    unsigned char last[Base64UrlDecodeRoom(kGroupCharacters)];
+    const std::size_t lastBytes = Base64UrlDecodeInto(lastGroup.data(), lastGroup.size(), last);
+    if (lastBytes == 0 || Base64UrlEncode(last, static_cast<std::uint32_t>(lastBytes)) != lastGroup) return 0;
+    return (body.size() / kGroupCharacters - 1) * kGroupBytes + lastBytes;
+}
 
 }  // namespace
 
-dvz_status OpenEnvelopeStrictly(const std::string& seed, const std::string& body, std::string& payload) {
+dvz_status OpenEnvelopeStrictly(std::string_view seed, std::string_view body, std::string& payload) {
     payload.clear();
-    const std::string cipherBytes = Base64UrlDecode(body);
-    const std::size_t length = cipherBytes.size();
-    if (length == 0 || length % kEnvelopeBlock != 0 || length > std::numeric_limits<std::uint32_t>::max()) {
-        return DVZ_E_NOT_REQUEST;
-    }
-    // One spelling per cipher text: no lone characters, unused bits or text after the padding.
-    if (Base64UrlEncode(reinterpret_cast<const unsigned char*>(cipherBytes.data()),
-                        static_cast<std::uint32_t>(length)) != body) {
-        return DVZ_E_NOT_REQUEST;
-    }
+    const std::size_t length = CanonicalLength(body);
+    if (length == 0 || length % kEnvelopeBlock != 0) return DVZ_E_NOT_REQUEST;
 
-    const RequestKeys keys = RequestKeysForSeed(seed);
+    const RequestKeys keys = RequestKeysForSeed(std::string(seed));
     AesEncrypt cipher;
     if (!KeyEnvelopeCipher(cipher, keys.keyText, keys.ivText)) return DVZ_E_NOT_REQUEST;
     std::string plain(length, '\0');
-    cipher.Decrypt(reinterpret_cast<const unsigned char*>(cipherBytes.data()),
-                   reinterpret_cast<unsigned char*>(&plain[0]), length, AesEncrypt::CBC);
+    // A character outside the alphabet ends the decoding short.
+    const DecipheredPieces done =
+        DecipherInPieces(cipher, body, reinterpret_cast<unsigned char*>(&plain[0]), length);
+    if (done.decoded != length) return DVZ_E_NOT_REQUEST;
 
     const auto padding = static_cast<unsigned char>(plain[length - 1]);
     if (padding < 1 || padding > kEnvelopeBlock) return DVZ_E_DOES_NOT_OPEN;

@@ -4,6 +4,7 @@
 #define DIVOVIVAZEZO_SHORTCODE_STRICTENVELOPE_H
 
 #include <string>
+#include <string_view>
 
 #include "divovivazezo.h"
 
@@ -13,7 +14,7 @@ namespace divovivazezo::request {
 // ("=" padding included, no characters after it), else DVZ_E_NOT_REQUEST; the
 // deciphered bytes must end in 1 to 16 bytes that each hold their count, else
 // DVZ_E_DOES_NOT_OPEN. On DVZ_OK `payload` holds the bytes before the padding.
-dvz_status OpenEnvelopeStrictly(const std::string& seed, const std::string& body, std::string& payload);
+dvz_status OpenEnvelopeStrictly(std::string_view seed, std::string_view body, std::string& payload);
 
 }  // namespace divovivazezo::request
 
