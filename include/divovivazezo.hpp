@@ -16,6 +16,7 @@
 #endif
 
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -70,6 +71,7 @@ struct OpenedRequest {
             {"machineId", &OpenedRequest::machineId},     {"productName", &OpenedRequest::productName},
         };
         std::vector<RequestField> fields;
+        fields.reserve(std::size(kInPayloadOrder));
         for (const auto& [key, member] : kInPayloadOrder) {
             if (const std::optional<std::string>& value = this->*member) fields.push_back({key, *value});
         }

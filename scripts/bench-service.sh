@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Benchmark, not a test: requests per second and p99 latency of shortcode-service
-# opening a typical FNO request, beside Debian's nginx serving a static page of the
-# same size (with the same headers) on the same machine, at the same concurrency and
-# with the same number of threads / worker processes; prints a Markdown table with
-# the ratio of the service's requests per second to nginx's.
+# Benchmark, not a test: shortcode-service beside Debian's nginx, in one run, on the
+# same CPUs, at the same concurrency and with as many threads as nginx has worker
+# processes. Two pages: the service opening a typical FNO request (its 200 page) and
+# one whose last cipher block was misread (its 400 page), beside nginx serving each
+# page as a static file with the same headers. For each page and each number of
+# connections: requests per second, p50 and p99 latency, CPU time per request (user
+# and system, of all the server's processes), and the service's allocations per
+# answer (counted in a separate run, see bench/MallocCounter.cpp). Rounds alternate
+# between the two servers; the table gives the medians, and the ratios with their
+# spread over the rounds (lowest to highest).
 #
 # Builds preset release (build/release). Needs wrk and nginx (scripts/install-deps.sh test).
 # Environment: BENCH_THREADS (service threads = nginx workers, default 4),
-# BENCH_CONNECTIONS (default 64), BENCH_SECONDS (per run, default 6),
-# BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, medians; default 5).
-# BENCH_PIN=1 runs both servers on the same CPUs (the first BENCH_THREADS) and wrk on
-# the next ones (on a machine shared with other work, pinning hurts more than it helps).
+# BENCH_CONNECTIONS (numbers of connections, default "64 1000"), BENCH_SECONDS (per
+# run, default 6), BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, default
+# 5), BENCH_PIN (1, the default where there are CPUs enough: both servers on the first
+# BENCH_THREADS CPUs, wrk on the next BENCH_WRK_THREADS; 0: no pinning).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 THREADS=${BENCH_THREADS:-4}
-CONNECTIONS=${BENCH_CONNECTIONS:-64}
+CONNECTION_COUNTS=${BENCH_CONNECTIONS:-64 1000}
 SECONDS_PER_RUN=${BENCH_SECONDS:-6}
 ROUNDS=${BENCH_ROUNDS:-5}
 WRK_THREADS=${BENCH_WRK_THREADS:-4}
@@ -23,10 +28,13 @@ for program in wrk "$NGINX" python3; do
   command -v "$program" >/dev/null ||
     { echo "bench-service.sh: $program is missing (bash scripts/install-deps.sh test)" >&2; exit 1; }
 done
+ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 
 # The service is asked for: a tree configured before Boost was installed keeps it off otherwise.
-(cd "$ROOT" && cmake --preset release -DDIVOVIVAZEZO_BUILD_SERVICE=ON && cmake --build --preset release) >/dev/null
+(cd "$ROOT" && cmake --preset release -DDIVOVIVAZEZO_BUILD_SERVICE=ON && cmake --build --preset release &&
+  cmake --build --preset release --target shortcode_malloc_counter) >/dev/null
 SERVICE=$ROOT/build/release/service/shortcode-service
+COUNTER=$ROOT/build/release/service/libshortcode_malloc_counter.so
 TOOL=$ROOT/build/release/tools/shortcode
 
 WORK=$(mktemp -d)
@@ -38,9 +46,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# BENCH_PIN=1: both servers on CPUs 0..THREADS-1, wrk on the next WRK_THREADS.
 server_cpus=() wrk_cpus=()
-if [ "${BENCH_PIN:-0}" = 1 ] && command -v taskset >/dev/null && [ "$(nproc)" -ge $((THREADS + WRK_THREADS)) ]; then
+if [ "${BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null && [ "$(nproc)" -ge $((THREADS + WRK_THREADS)) ]; then
   server_cpus=(taskset -c "0-$((THREADS - 1))")
   wrk_cpus=(taskset -c "$THREADS-$((THREADS + WRK_THREADS - 1))")
 fi
@@ -53,22 +60,41 @@ request_code=$(python3 -c 'print("".join("ABCDEFGHJKLMNPQRSTUVWXYZ23456789"[i * 
 address=$("$TOOL" --no-qr fno --request-code "$request_code" --license-code "LIC-2024-0001-AAAA-BBBB-CCCCC" \
   --machine-id "WS-0042-8C1645A3F2E0-4D7B-9A41-22F0E3D1" --product-name "Widget Pro 2024 Edit")
 target=/${address#https://*/}
+# The same request with one character of its last cipher block misread: it is
+# deciphered whole, then its padding fails.
+misread=$(python3 -c 'import sys; t = sys.argv[1]; c = t[-6]; print(t[:-6] + ("B" if c != "B" else "C") + t[-5:])' "$target")
 
-service_port=$(free_port)
-"${server_cpus[@]}" "$SERVICE" --listen "127.0.0.1:$service_port" --threads "$THREADS" 2>"$WORK/service.log" &
-pids+=($!)
-for _ in $(seq 100); do grep -q "listening on http:" "$WORK/service.log" && break; sleep 0.05; done
+# start_service LOG [ENV...]: starts the service in the background, sets
+# started_port and started_pid.
+start_service() {
+  local log=$1
+  shift
+  started_port=$(free_port)
+  env "$@" "${server_cpus[@]}" "$SERVICE" --listen "127.0.0.1:$started_port" --threads "$THREADS" 2>"$log" &
+  started_pid=$!
+  pids+=($started_pid)
+  for _ in $(seq 200); do grep -q "listening on http:" "$log" && break; sleep 0.05; done
+  grep -q "listening on http:" "$log" || { cat "$log" >&2; exit 1; }
+}
 
-# The same page and headers as a static file from nginx.
+start_service "$WORK/service.log"
+service_port=$started_port service_pid=$started_pid
+
+# The same pages and headers as static files from nginx.
 mkdir -p "$WORK/root" "$WORK/temp"
-python3 - "$service_port" "$target" "$WORK/root/page.html" <<'EOF'
-import sys, urllib.request
-with urllib.request.urlopen("http://127.0.0.1:%s%s" % (sys.argv[1], sys.argv[2])) as response:
-    body = response.read()
+python3 - "$service_port" "$target" "$misread" "$WORK/root" <<'EOF'
+import sys, urllib.error, urllib.request
+port, good, bad, root = sys.argv[1:]
+with urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, good)) as response:
     assert response.status == 200, response.status
-open(sys.argv[3], "wb").write(body)
+    open(root + "/page.html", "wb").write(response.read())
+try:
+    urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, bad))
+    raise AssertionError("the misread request was read")
+except urllib.error.HTTPError as error:
+    assert error.code == 400, error.code
+    open(root + "/unreadable.html", "wb").write(error.read())
 EOF
-page_bytes=$(stat -c %s "$WORK/root/page.html")
 chmod -R a+rX "$WORK"  # nginx's workers run as another user when started by root
 nginx_port=$(free_port)
 cat >"$WORK/nginx.conf" <<EOF
@@ -87,63 +113,124 @@ http {
     server {
         listen 127.0.0.1:$nginx_port;
         root $WORK/root;
-        location / {
-            default_type "text/html; charset=utf-8";
-            try_files /page.html =404;
-            add_header Cache-Control no-store;
-            add_header Referrer-Policy no-referrer;
-            add_header X-Content-Type-Options nosniff;
-            add_header Content-Security-Policy "default-src 'none'; style-src 'self'; img-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
-        }
+        default_type "text/html; charset=utf-8";
+        add_header Cache-Control no-store;
+        add_header Referrer-Policy no-referrer;
+        add_header X-Content-Type-Options nosniff;
+        add_header Content-Security-Policy "default-src 'none'; style-src 'self'; img-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+        location = /page { try_files /page.html =404; }
+        location = /unreadable { try_files /unreadable.html =404; }
     }
 }
 EOF
 "${server_cpus[@]}" "$NGINX" -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf" -g "daemon off;" &
-pids+=($!)
+nginx_pid=$!
+pids+=($nginx_pid)
 sleep 0.5
 
-# run URL: prints "REQUESTS_PER_SECOND P99" of one wrk run after a short warm-up.
+# CPU time (clock ticks, user and system) of a process and its children so far.
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$1" $(pgrep -P "$1" || true); do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat")))
+  done
+  echo "$total"
+}
+
+# run SERVER_PID URL CONNECTIONS: one wrk run after a short warm-up; prints
+# "REQUESTS_PER_SECOND P50 P99 CPU_US_PER_REQUEST".
 run() {
-  "${wrk_cpus[@]}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d2s "$1" >/dev/null
-  "${wrk_cpus[@]}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$1" >"$WORK/wrk.out"
-  if grep -q "Non-2xx" "$WORK/wrk.out"; then cat "$WORK/wrk.out" >&2; exit 1; fi
-  awk '/Requests\/sec:/ { rps = $2 } $1 == "99%" { p99 = $2 } END { print rps, p99 }' "$WORK/wrk.out"
+  local pid=$1 url=$2 connections=$3 before after requests threads=$WRK_THREADS
+  [ "$threads" -le "$connections" ] || threads=$connections
+  "${wrk_cpus[@]}" wrk -t"$threads" -c"$connections" -d1s "$url" >/dev/null
+  before=$(cpu_ticks "$pid")
+  "${wrk_cpus[@]}" wrk -t"$threads" -c"$connections" -d"${SECONDS_PER_RUN}s" --timeout 10s --latency "$url" \
+    >"$WORK/wrk.out"
+  after=$(cpu_ticks "$pid")
+  if grep -q "Non-2xx" "$WORK/wrk.out" && [ "$url" = "${url%$misread}" ]; then
+    cat "$WORK/wrk.out" >&2
+    exit 1
+  fi
+  grep -h "Socket errors" "$WORK/wrk.out" | sed "s|^ *|$url: |" >&2 || true
+  requests=$(awk '/requests in/ { print $1 }' "$WORK/wrk.out")
+  awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v requests="$requests" '
+    function us(text) {
+      if (text ~ /us$/) return substr(text, 1, length(text) - 2) + 0
+      if (text ~ /ms$/) return substr(text, 1, length(text) - 2) * 1000
+      if (text ~ /s$/) return substr(text, 1, length(text) - 1) * 1000000
+      return text + 0
+    }
+    /Requests\/sec:/ { rps = $2 } $1 == "50%" { p50 = us($2) } $1 == "99%" { p99 = us($2) }
+    END { printf "%.0f %.0f %.0f %.2f\n", rps, p50, p99, ticks / hz * 1e6 / requests }' "$WORK/wrk.out"
 }
 
-# Rounds alternate between the two servers, so that a busy moment of a shared
-# machine does not fall on one of them only; the medians are reported.
-: >"$WORK/service.runs"
-: >"$WORK/nginx.runs"
-for round in $(seq "$ROUNDS"); do
-  echo "round $round of $ROUNDS: shortcode-service ($THREADS threads), nginx ($THREADS workers) ..." >&2
-  run "http://127.0.0.1:$service_port$target" >>"$WORK/service.runs"
-  run "http://127.0.0.1:$nginx_port/Activation/FnoActive" >>"$WORK/nginx.runs"
+pages=("page:$target:/page" "unreadable:$misread:/unreadable")
+for connections in $CONNECTION_COUNTS; do
+  for page in "${pages[@]}"; do
+    IFS=: read -r name service_path nginx_path <<<"$page"
+    for round in $(seq "$ROUNDS"); do
+      echo "$name, $connections connections, round $round of $ROUNDS ..." >&2
+      echo "$(run "$service_pid" "http://127.0.0.1:$service_port$service_path" "$connections")" \
+        "$(run "$nginx_pid" "http://127.0.0.1:$nginx_port$nginx_path" "$connections")" \
+        >>"$WORK/$name-$connections.runs"
+    done
+  done
 done
-median() { python3 - "$1" "$2" <<'EOF2'
-import statistics, sys
-column = int(sys.argv[2])
-values = [line.split()[column] for line in open(sys.argv[1]) if line.strip()]
-def seconds(text):
-    for unit, scale in (("us", 1e-6), ("ms", 1e-3), ("s", 1.0)):
-        if text.endswith(unit):
-            return float(text[: -len(unit)]) * scale
-    return float(text)
-if column == 0:
-    print("%.0f" % statistics.median(float(v) for v in values))
-else:
-    print("%.2f ms" % (statistics.median(seconds(v) for v in values) * 1000))
-EOF2
-}
-service_rps=$(median "$WORK/service.runs" 0)
-service_p99=$(median "$WORK/service.runs" 1)
-nginx_rps=$(median "$WORK/nginx.runs" 0)
-nginx_p99=$(median "$WORK/nginx.runs" 1)
-ratio=$(python3 -c "print('%.2f' % ($service_rps / $nginx_rps))")
+kill "$service_pid"
+wait "$service_pid" || true
 
-cat <<EOF
-| Server ($CONNECTIONS connections, $THREADS threads / workers; medians of $ROUNDS runs) | Requests/s | p99 latency |
-|---|---:|---:|
-| shortcode-service, FNO request opened, page of $page_bytes bytes | $service_rps | $service_p99 |
-| nginx $("$NGINX" -v 2>&1 | sed 's|.*nginx/||'), static page of $page_bytes bytes | $nginx_rps | $nginx_p99 |
-| **ratio** (service / nginx) | **$ratio** | |
+# Allocations per answer: a counted run less one that answers nothing, over the
+# answers logged; sets counted and answers.
+count_allocations() {
+  local path=$1 log=$WORK/counted.log
+  start_service "$log" LD_PRELOAD="$COUNTER" MALLOC_COUNTER_FILE="$WORK/allocations"
+  [ -z "$path" ] || "${wrk_cpus[@]}" wrk -t1 -c8 -d1s "http://127.0.0.1:$started_port$path" >/dev/null
+  kill "$started_pid"
+  wait "$started_pid" || true
+  counted=$(cat "$WORK/allocations")
+  answers=$(grep -c '"status":' "$log" || true)
+}
+count_allocations ""
+idle=$counted
+for page in "${pages[@]}"; do
+  IFS=: read -r name service_path _ <<<"$page"
+  count_allocations "$service_path"
+  python3 -c "print('%.1f' % (($counted - $idle) / $answers))" >"$WORK/$name.allocations"
+done
+
+page_bytes=$(stat -c %s "$WORK/root/page.html")
+unreadable_bytes=$(stat -c %s "$WORK/root/unreadable.html")
+nginx_version=$("$NGINX" -v 2>&1 | sed 's|.*nginx/||')
+pinned="not pinned"
+[ ${#server_cpus[@]} -eq 0 ] || pinned="both on CPUs 0-$((THREADS - 1)), wrk on the next $WRK_THREADS"
+echo
+echo "shortcode-service ($THREADS threads) and nginx $nginx_version ($THREADS workers), $pinned;" \
+  "medians of $ROUNDS alternating runs of ${SECONDS_PER_RUN} s; ratios service / nginx, lowest to highest in brackets."
+echo
+echo "| Page | Connections | Server | Requests/s | p50 | p99 | CPU per request | Allocations per answer |"
+echo "|---|---:|---|---:|---:|---:|---:|---:|"
+for connections in $CONNECTION_COUNTS; do
+  for page in "${pages[@]}"; do
+    IFS=: read -r name _ _ <<<"$page"
+    bytes=$page_bytes
+    [ "$name" = page ] || bytes=$unreadable_bytes
+    python3 - "$WORK/$name-$connections.runs" "$name" "$bytes" "$connections" "$(cat "$WORK/$name.allocations")" <<'EOF'
+import statistics, sys
+runs, name, size, connections, allocations = sys.argv[1:]
+rows = [[float(v) for v in line.split()] for line in open(runs) if line.strip()]
+service, nginx = [r[:4] for r in rows], [r[4:] for r in rows]
+def median(values, column):
+    return statistics.median(v[column] for v in values)
+def ms(us):
+    return "%.2f ms" % (us / 1000)
+label = "%s (%s bytes)" % ("200, FNO request opened" if name == "page" else "400, misread request", size)
+for server, values, allocs in (("shortcode-service", service, allocations), ("nginx", nginx, "")):
+    print("| %s | %s | %s | %.0f | %s | %s | %.1f us | %s |" % (label, connections, server, median(values, 0),
+          ms(median(values, 1)), ms(median(values, 2)), median(values, 3), allocs))
+def ratio(column):
+    ratios = sorted(s[column] / n[column] for s, n in zip(service, nginx) if n[column])
+    return "**%.2f** [%.2f-%.2f]" % (statistics.median(ratios), ratios[0], ratios[-1])
+print("| %s | %s | ratio | %s | %s | %s | %s | |" % (label, connections, ratio(0), ratio(1), ratio(2), ratio(3)))
 EOF
+  done
+done

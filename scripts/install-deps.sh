@@ -29,6 +29,10 @@ groups[test]+=" zlib1g-dev"
 bindings_packages="python3-build python3-setuptools python3-wheel python3-venv twine nuget mono-mcs mono-runtime file unzip"
 groups[test]+=" $bindings_packages"
 groups[packages]+=" $bindings_packages binutils-mingw-w64-x86-64"
+# autopkgtest's null runner installs the dependencies of debian/tests onto the
+# machine: all but the project's own packages come from here, so that purging
+# those leaves the machine as it was.
+groups[packages]+=" build-essential cmake pkg-config binutils systemd"
 # The service's tests: the load generator, nginx in front, a headless browser,
 # systemd-analyze for the unit file, promtool (prometheus) for the metrics, and
 # Unicode's data, which the pages' table of invisible characters is checked against.

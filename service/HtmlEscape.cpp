@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(DIVOVIVAZEZO_PORTABLE_ONLY)
+#include <emmintrin.h>
+#endif
 
 #include "Utf8Repair.h"
 
@@ -59,6 +64,36 @@ void AppendMarker(std::string& out, char32_t code) {
     out += "</span>";
 }
 
+#if defined(__SSE2__) && !defined(DIVOVIVAZEZO_PORTABLE_ONLY)
+constexpr std::size_t kBlock = 16;
+
+// Whether a block of bytes is all Plain: none below 0x20, none 0x7F or above,
+// none of & < > " '. Most of a request's values pass a block at a time.
+bool AllPlain(const char* bytes) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    // Signed, bytes of 0x80 and above are below 0x20 too.
+    __m128i flagged = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+    for (const char c : {'&', '<', '>', '"', '\'', '\x7F'})
+        flagged = _mm_or_si128(flagged, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    return _mm_movemask_epi8(flagged) == 0;
+}
+#else
+constexpr std::size_t kBlock = 8;
+
+bool AllPlain(const char* bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    const auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    if ((word & kHighs) != 0 || ((word - 0x20 * kOnes) & ~word & kHighs) != 0) return false;
+    for (const char c : {'&', '<', '>', '"', '\'', '\x7F'}) {
+        if (hasZero(word ^ (static_cast<unsigned char>(c) * kOnes))) return false;
+    }
+    return true;
+}
+#endif
+
 }  // namespace
 
 bool IsMarkedCodePoint(char32_t code) {
@@ -73,6 +108,10 @@ void AppendHtmlText(std::string& out, std::string_view text) {
     std::size_t run = 0;  // start of the bytes not yet copied
     std::size_t at = 0;
     while (at < text.size()) {
+        if (at + kBlock <= text.size() && AllPlain(text.data() + at)) {
+            at += kBlock;
+            continue;
+        }
         const ByteClass byteClass = kByteClasses[static_cast<unsigned char>(text[at])];
         if (byteClass == ByteClass::Plain) {
             ++at;

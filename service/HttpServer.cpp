@@ -25,6 +25,7 @@
 
 #include "BackendClient.h"
 #include "Metrics.h"
+#include "RecycledHandler.h"
 #include "RequestLog.h"
 #include "ResponseHead.h"
 #include "Router.h"
@@ -210,7 +211,7 @@ private:
         const std::size_t room =
             std::clamp<std::size_t>(buffer_.capacity() - buffer_.size(), kReadSize, 65536);
         stream_.async_read_some(buffer_.prepare(room),
-                                beast::bind_front_handler(&Session::OnRead, shared_from_this()));
+                                Recycled(beast::bind_front_handler(&Session::OnRead, shared_from_this())));
     }
 
     void OnRead(beast::error_code ec, std::size_t bytes) {
@@ -357,10 +358,12 @@ private:
                                                        net::buffer(body.data(), body.size())};
         phase_ = Phase::Answering;
         stream_.expires_after(kWriteTimeout);
-        net::async_write(stream_, buffers, beast::bind_front_handler(&Session::OnSent, shared_from_this()));
+        net::async_write(stream_, buffers,
+                         Recycled(beast::bind_front_handler(&Session::OnSent, shared_from_this())));
     }
 
     void OnSent(beast::error_code ec, std::size_t) {
+        parser_.reset();  // its fields are not kept while the connection waits
         if (request_.forwardResult) {
             worker_.shared.metrics.RecordForward(ec ? ForwardResult::ClientGone : *request_.forwardResult,
                                                  request_.forwardSeconds);

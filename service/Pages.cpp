@@ -1,10 +1,12 @@
 #include "Pages.h"
 
 #include "HtmlEscape.h"
+#include "RequestWords.h"
 
 #include <array>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace divovivazezo::service {
 
@@ -96,11 +98,12 @@ const std::string& ErrorPageHtml(ErrorPage page) {
 }
 
 std::string RequestPageHtml(const OpenedRequest& request, const std::string* responseCode) {
+    const std::vector<RequestField> fields = request.Fields();
     std::size_t size = 1024 + (responseCode != nullptr ? responseCode->size() : 0);
-    for (const RequestField& field : request.fields) size += field.value.size() + 64;
+    for (const RequestField& field : fields) size += field.value.size() + 64;
     std::string html;
     html.reserve(size + size / 8);
-    const std::string description = Description(request);
+    const std::string_view description = Description(request);
     AppendPageStart(html, description);
     AppendElement(html, "<h1>", description, "</h1>\n");
     if (responseCode != nullptr) {
@@ -110,15 +113,16 @@ std::string RequestPageHtml(const OpenedRequest& request, const std::string* res
         html += "<p class=\"valid\">This request was read and is valid.</p>\n";
     }
     html += "<dl>\n";
-    for (const RequestField& field : request.fields) {
-        AppendElement(html, "<dt>", field.label, "</dt>");
+    for (const RequestField& field : fields) {
+        AppendElement(html, "<dt>", NamesOf(field.key).label, "</dt>");
         AppendElement(html, "<dd>", field.value, "</dd>\n");
     }
     html += "</dl>\n";
+    // What a user reads out to support: the seed and the identifyCode.
     html += "<p class=\"reference\">Reference for support: <strong id=\"reference\">";
     AppendHtmlText(html, request.seed);
     html += '-';
-    AppendHtmlText(html, request.identifyCode);
+    AppendHtmlText(html, request.identifyCode.value_or(""));
     html += "</strong></p>\n";
     html += kPageEnd;
     return html;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "OpenedRequest.h"
+#include "divovivazezo.hpp"
 
 namespace divovivazezo::service {
 

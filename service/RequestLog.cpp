@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,13 +32,31 @@ void AppendTime(std::string& out, std::chrono::system_clock::time_point time) {
                       utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
         cachedAt = whole;
     }
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis));
+    const char fraction[] = {'.', static_cast<char>('0' + millis / 100),
+                             static_cast<char>('0' + millis / 10 % 10), static_cast<char>('0' + millis % 10),
+                             'Z'};
     out += cached;
-    out += fraction;
+    out.append(fraction, sizeof fraction);
 }
 
 void AppendQuoted(std::string& out, std::string_view text) { AppendJsonQuoted(out, text); }
+
+void AppendNumber(std::string& out, unsigned long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// Milliseconds with three decimals: "0.412".
+void AppendMilliseconds(std::string& out, double milliseconds) {
+    const auto micros = static_cast<unsigned long long>(std::llround(std::max(0.0, milliseconds) * 1000));
+    AppendNumber(out, micros / 1000);
+    const unsigned fraction = static_cast<unsigned>(micros % 1000);
+    const char decimals[] = {'.', static_cast<char>('0' + fraction / 100),
+                             static_cast<char>('0' + fraction / 10 % 10),
+                             static_cast<char>('0' + fraction % 10)};
+    out.append(decimals, sizeof decimals);
+}
 
 // The texts the service itself puts in a line, which need no escaping.
 void AppendWord(std::string& out, const char* word) {
@@ -54,7 +74,6 @@ void AppendWord(std::string& out, const char* word) {
 const char* LevelOf(unsigned status) { return status >= 500 ? "error" : "info"; }
 
 void AppendLogLine(std::string& out, const LogRecord& record, std::chrono::system_clock::time_point time) {
-    char number[32];
     out += "{\"time\":\"";
     AppendTime(out, time);
     out += "\",\"level\":\"";
@@ -63,14 +82,14 @@ void AppendLogLine(std::string& out, const LogRecord& record, std::chrono::syste
     AppendQuoted(out, record.method);
     out += ",\"path\":";
     AppendQuoted(out, record.path);
-    std::snprintf(number, sizeof number, ",\"status\":%u", record.status);
-    out += number;
+    out += ",\"status\":";
+    AppendNumber(out, record.status);
     out += ",\"backend\":";
     AppendWord(out, record.backend);
     out += ",\"kind\":";
     AppendWord(out, record.kind);
-    std::snprintf(number, sizeof number, ",\"duration_ms\":%.3f", record.durationMs);
-    out += number;
+    out += ",\"duration_ms\":";
+    AppendMilliseconds(out, record.durationMs);
     out += ",\"request_hash\":";
     if (record.requestHash.empty()) {
         out += "null";
@@ -123,10 +142,16 @@ std::string RequestHash(std::string_view requestData) {
     std::size_t at = 0;
     while (at < requestData.size()) {
         const std::size_t take = std::min<std::size_t>(8, requestData.size() - at);
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, requestData.data() + at, take);
         std::uint64_t word = 0;
-        for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];  // one load on little-endian machines
+        if (take == 8) {
+            std::memcpy(&word, requestData.data() + at, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            word = __builtin_bswap64(word);
+#endif
+        } else {
+            for (std::size_t i = take; i-- > 0;)
+                word = (word << 8) | static_cast<unsigned char>(requestData[at + i]);
+        }
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
         hash ^= hash >> 32;
         at += take;

@@ -11,23 +11,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::optional<std::string> PercentDecoded(std::string_view text) {
-    if (text.find('%') == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '%') {
-            out += text[at];
-            continue;
-        }
-        if (at + 2 >= text.size()) return std::nullopt;
-        const int high = HexDigit(text[at + 1]);
-        const int low = HexDigit(text[at + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
-        at += 2;
-    }
-    return out;
+// The key of a query pair, decoded, equals `key`.
+bool KeyIs(std::string_view name, std::string_view key) {
+    if (name.find('%') == std::string_view::npos) return name == key;
+    std::string decoded;
+    return AppendPercentDecoded(decoded, name) && decoded == key;
 }
 
 }  // namespace
@@ -50,25 +38,46 @@ RequestTarget SplitTarget(std::string_view target) {
     return parts;
 }
 
-std::optional<std::string> SingleQueryValue(std::string_view query, std::string_view key) {
-    std::optional<std::string> found;
-    bool seen = false;
+bool AppendPercentDecoded(std::string& out, std::string_view text) {
+    const std::size_t start = out.size();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t escape = text.find('%', at);
+        out.append(text, at, escape == std::string_view::npos ? std::string_view::npos : escape - at);
+        if (escape == std::string_view::npos) break;
+        const int high = escape + 2 < text.size() ? HexDigit(text[escape + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(text[escape + 2]) : -1;
+        if (low < 0) {
+            out.resize(start);
+            return false;
+        }
+        out += static_cast<char>(high * 16 + low);
+        at = escape + 3;
+    }
+    return true;
+}
+
+std::optional<std::string_view> SingleQueryText(std::string_view query, std::string_view key) {
+    std::optional<std::string_view> found;
     std::size_t start = 0;
     while (start <= query.size()) {
         std::size_t end = query.find('&', start);
         if (end == std::string_view::npos) end = query.size();
         const std::string_view pair = query.substr(start, end - start);
         const std::size_t equals = pair.find('=');
-        const std::optional<std::string> name = PercentDecoded(pair.substr(0, equals));
-        if (name && *name == key) {
-            if (seen) return std::nullopt;
-            seen = true;
-            found = equals == std::string_view::npos ? std::optional<std::string>(std::string())
-                                                     : PercentDecoded(pair.substr(equals + 1));
+        if (KeyIs(pair.substr(0, equals), key)) {
+            if (found) return std::nullopt;
+            found = equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1);
         }
         start = end + 1;
     }
     return found;
+}
+
+std::optional<std::string> SingleQueryValue(std::string_view query, std::string_view key) {
+    const std::optional<std::string_view> text = SingleQueryText(query, key);
+    std::string value;
+    if (!text || !AppendPercentDecoded(value, *text)) return std::nullopt;
+    return value;
 }
 
 }  // namespace divovivazezo::service

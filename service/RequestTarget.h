@@ -18,9 +18,16 @@ struct RequestTarget {
 // proxy may send it).
 RequestTarget SplitTarget(std::string_view target);
 
+// The value of the query key as sent, when the key is there exactly once;
+// nothing otherwise. Keys are compared after decoding.
+std::optional<std::string_view> SingleQueryText(std::string_view query, std::string_view key);
+
+// Appends the text percent-decoded; "+" stays "+" (request data never holds
+// one). False, and `out` as it was, when an escape is broken.
+bool AppendPercentDecoded(std::string& out, std::string_view text);
+
 // The percent-decoded value of the query key, when the key is there exactly
-// once and its value decodes; nothing otherwise. Keys are compared after
-// decoding; "+" stays "+" (request data never holds one).
+// once and its value decodes; nothing otherwise.
 std::optional<std::string> SingleQueryValue(std::string_view query, std::string_view key);
 
 }  // namespace divovivazezo::service

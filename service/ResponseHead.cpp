@@ -1,5 +1,6 @@
 #include "ResponseHead.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -56,10 +57,12 @@ const std::string& HttpDate() {
 }
 
 void AppendResponseHead(std::string& out, const Answer& answer, unsigned version, bool keepAlive) {
-    char line[96];
-    std::snprintf(line, sizeof line, "HTTP/1.%u %u %s\r\n", version == 10 ? 0u : 1u, answer.status,
-                  ReasonOf(answer.status));
-    out += line;
+    out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    char digits[8];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, answer.status).ptr);
+    out += ' ';
+    out += ReasonOf(answer.status);
+    out += "\r\n";
     out += "Date: ";
     out += HttpDate();
     out += "\r\nContent-Type: ";
@@ -71,8 +74,11 @@ void AppendResponseHead(std::string& out, const Answer& answer, unsigned version
     out += "\r\n";
     if (answer.allowHeader) out += "Allow: GET, HEAD\r\n";
     if (answer.lengthKnown) {
-        std::snprintf(line, sizeof line, "Content-Length: %zu\r\n", answer.Body().size());
-        out += line;
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, answer.Body().size()).ptr;
+        out += "Content-Length: ";
+        out.append(digits, end);
+        out += "\r\n";
     }
     if (version == 10 && keepAlive) out += "Connection: keep-alive\r\n";
     if (version != 10 && !keepAlive) out += "Connection: close\r\n";

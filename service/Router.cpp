@@ -23,13 +23,31 @@ Answer Fixed(const char* route, const char* contentType, const std::string& body
 
 // The known path that the path is, or null.
 const char* RouteOf(std::string_view path) {
-    if (const char* requestPath = RequestPathOf(path)) return requestPath;
     for (const char* other : {kHealthPath, kMetricsPath, kStyleSheetPath}) {
         if (path == other) return other;
     }
     return nullptr;
 }
 
+// Opens the request data (the query value, as sent) found under a request path:
+// the library checks the envelope, the layout, the identifyCode and that the path
+// names the payload's back end. Sets the hash of the data once decoded.
+OpenResult OpenRequest(std::string_view path, std::string_view sent, std::string& hash) {
+    // One buffer per thread, kept: the library reads the text before this returns.
+    thread_local std::string target;
+    target.assign(path).append("?request=");
+    const std::size_t start = target.size();
+    if (!AppendPercentDecoded(target, sent)) return OpenResult(DVZ_E_NOT_REQUEST);
+    const std::string_view data = std::string_view(target).substr(start);
+    hash = RequestHash(data);
+    // The library reads the text as a target: a "&" or "#" that an escape put in
+    // the data would end it early. (Unescaped, neither can be in a query value.)
+    if (data.size() != sent.size() &&
+        (data.find('&') != std::string_view::npos || data.find('#') != std::string_view::npos)) {
+        return OpenResult(DVZ_E_NOT_REQUEST);
+    }
+    return TryOpen(target);
+}
 }  // namespace
 
 Answer Router::Error(ErrorPage page) {
@@ -43,7 +61,8 @@ Answer Router::Error(ErrorPage page) {
 
 Routed Router::Route(std::string_view method, std::string_view target) const {
     const RequestTarget parts = SplitTarget(target);
-    const char* route = RouteOf(parts.path);
+    const RequestRoute requestRoute = RequestRouteOf(parts.path);
+    const char* route = requestRoute.path.empty() ? RouteOf(parts.path) : requestRoute.path.data();
     Routed routed;
     if (route == nullptr) {
         routed.answer = Error(ErrorPage::NotFound);
@@ -70,27 +89,29 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
         return routed;
     }
 
-    const std::optional<std::string> data = SingleQueryValue(parts.query, "request");
-    OpenResult opened = data ? OpenRequest(parts.path, *data) : OpenResult{};
-    if (!opened.request) {
+    std::string hash;
+    const std::optional<std::string_view> sent = SingleQueryText(parts.query, "request");
+    OpenResult opened = sent ? OpenRequest(requestRoute.path, *sent, hash) : OpenResult(DVZ_E_NOT_REQUEST);
+    std::optional<OpenedRequest>& request = opened.Request();
+    if (!request) {
         routed.answer =
-            Error(opened.failure == OpenFailure::NoMemory ? ErrorPage::Unavailable : ErrorPage::Unreadable);
+            Error(opened.Status() == DVZ_E_NO_MEMORY ? ErrorPage::Unavailable : ErrorPage::Unreadable);
     } else if (forwarding_ && method == "GET") {
         routed.answer.contentType = kHtml;
-        routed.answer.backend = opened.request->backend;
-        routed.answer.kind = opened.request->kind;
-        routed.forward = std::move(opened.request);
+        routed.answer.backend = request->backend;
+        routed.answer.kind = request->kind;
+        routed.forward = std::move(request);
     } else {
         routed.answer.contentType = kHtml;
-        routed.answer.body = RequestPageHtml(*opened.request, nullptr);
-        routed.answer.backend = opened.request->backend;
-        routed.answer.kind = opened.request->kind;
+        routed.answer.body = RequestPageHtml(*request, nullptr);
+        routed.answer.backend = request->backend;
+        routed.answer.kind = request->kind;
         // A HEAD does not reach the back end (it must not activate anything), so
         // the length of the page that a GET would get is not known.
         routed.answer.lengthKnown = !forwarding_;
     }
     routed.answer.route = route;
-    if (data) routed.answer.requestHash = RequestHash(*data);
+    routed.answer.requestHash = std::move(hash);
     return routed;
 }
 
@@ -111,15 +132,19 @@ Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
 }
 
 std::string ForwardBody(const OpenedRequest& request) {
-    std::string body = "{\"backend\":" + JsonQuoted(BackendWord(request.backend));
-    body += ",\"kind\":" + JsonQuoted(KindWord(request.kind));
-    body += ",\"seed\":" + JsonQuoted(request.seed);
-    for (const RequestField& field : request.fields) {
-        body += ",";
-        body += JsonQuoted(field.jsonKey);
-        body += ":" + JsonQuoted(field.value);
+    std::string body = "{\"backend\":";
+    AppendJsonQuoted(body, BackendWord(request.backend));
+    body += ",\"kind\":";
+    AppendJsonQuoted(body, KindWord(request.kind.value_or(Kind::Activation)));
+    body += ",\"seed\":";
+    AppendJsonQuoted(body, request.seed);
+    for (const RequestField& field : request.Fields()) {
+        body += ',';
+        AppendJsonQuoted(body, NamesOf(field.key).forwardKey);
+        body += ':';
+        AppendJsonQuoted(body, field.value);
     }
-    body += "}";
+    body += '}';
     return body;
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "Metrics.h"
-#include "OpenedRequest.h"
 #include "Pages.h"
+#include "RequestWords.h"
 
 namespace divovivazezo::service {
 

@@ -1,6 +1,6 @@
 // shortcode-service: the reference short-code web service. It answers the
 // request addresses that the DIvOvivaZezo library makes, through the library's
-// C interface only.
+// public headers only.
 #include <csignal>
 #include <cstdio>
 #include <exception>

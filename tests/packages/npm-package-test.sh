@@ -3,7 +3,8 @@
 # project that installs it (koffi from npm's cache, else the registry) and uses it,
 # without DIVOVIVAZEZO_LIBRARY: the module loads the library the package carries,
 # builds and opens requests, and reports the service address and the version that
-# the manifest names. WINDOWS_PACKAGES=0: a tarball without the win32-x64 library.
+# the manifest names; the win32-x64 DLL needs no other beside it.
+# WINDOWS_PACKAGES=0: a tarball without the win32-x64 library.
 source "$(dirname "$0")/support.sh"
 
 tarball=$(package_file "divovivazezo-${PROJECT_VERSION}.tgz")
@@ -21,12 +22,10 @@ expect_equal "$(manifest 'JSON.stringify(manifest.dependencies)')" '{"koffi":"2.
 description=$(manifest 'manifest.description')
 address=$(expr "$description" : '.* for the short-code service \(https://[^ :]*\(:[0-9]*\)\?\):') ||
   fail "the description names no service address: $description"
+expect_binding_address "$address" "the service address in the package's description"
 if [ "${WINDOWS_PACKAGES:-1}" != 0 ]; then
   tar -xzf "$tarball" -C "$WORK" package/native/win32-x64/DIvOvivaZezo.dll
-  dll=$WORK/package/native/win32-x64/DIvOvivaZezo.dll
-  expect_contains "$(file -b "$dll")" "PE32+ executable (DLL)" "the win32-x64 library"
-  expect_contains "$(file -b "$dll")" "x86-64" "the win32-x64 library"
-  grep -qaF "$address" "$dll" || fail "the win32-x64 library was not built for $address"
+  expect_windows_library "$WORK/package/native/win32-x64/DIvOvivaZezo.dll" "$address" "the win32-x64 library"
 fi
 
 # An empty project, and nothing of the build in its environment.

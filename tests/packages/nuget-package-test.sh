@@ -3,7 +3,8 @@
 # Linux user of the package meets it: a client compiled against lib/net461 alone,
 # run with the package's assembly and its .config beside it and the library only as
 # the runtime package installs it, libDIvOvivaZezo.so.1 on the loader's search path,
-# which the dllmap names. WINDOWS_PACKAGES=0: a package without the win-x64 library.
+# which the dllmap names; the win-x64 DLL needs no other beside it.
+# WINDOWS_PACKAGES=0: a package without the win-x64 library.
 source "$(dirname "$0")/support.sh"
 
 nupkg=$(package_file "DIvOvivaZezo.Net.${PROJECT_VERSION}.nupkg")
@@ -24,13 +25,11 @@ expect_contains "$nuspec" "<id>DIvOvivaZezo.Net</id>" "the package id"
 expect_contains "$nuspec" "<version>$PROJECT_VERSION</version>" "the package version"
 address=$(expr "$nuspec" : '.*<description>[^<]* for the short-code service \(https://[^ :<]*\(:[0-9]*\)\?\):') ||
   fail "the description names no service address"
+expect_binding_address "$address" "the service address in the package's description"
 native=$package/runtimes/linux-x64/native/libDIvOvivaZezo.so
 expect_equal "$(objdump -p "$native" | awk '$1 == "SONAME" { print $2 }')" libDIvOvivaZezo.so.1 "the library's SONAME"
 if [ "${WINDOWS_PACKAGES:-1}" != 0 ]; then
-  dll=$package/runtimes/win-x64/native/DIvOvivaZezo.dll
-  expect_contains "$(file -b "$dll")" "PE32+ executable (DLL)" "the win-x64 library"
-  expect_contains "$(file -b "$dll")" "x86-64" "the win-x64 library"
-  grep -qaF "$address" "$dll" || fail "the win-x64 library was not built for $address"
+  expect_windows_library "$package/runtimes/win-x64/native/DIvOvivaZezo.dll" "$address" "the win-x64 library"
 fi
 
 # The program's folder, as a build copies the reference and its related files.

@@ -6,7 +6,8 @@
 #     library the wheel carries, builds and opens requests, and reports the service
 #     address and version that the wheel's metadata names;
 #   - the win_amd64 wheel holds the binding and DIvOvivaZezo.dll, nothing else, with
-#     the same metadata (skipped with WINDOWS_PACKAGES=0, for a build without the DLL).
+#     the same metadata, and the DLL imports only DLLs of the system (skipped with
+#     WINDOWS_PACKAGES=0, for a build without the DLL).
 source "$(dirname "$0")/support.sh"
 python=/usr/bin/python3
 
@@ -19,6 +20,7 @@ metadata() { unzip -p "$1" "divovivazezo-${PROJECT_VERSION}.dist-info/METADATA";
 summary=$(metadata "$linux_wheel" | sed -n 's/^Summary: //p')
 address=$(expr "$summary" : '.* for the short-code service \(https://[^ ]*\)$') ||
   fail "the summary names no service address: $summary"
+expect_binding_address "$address" "the service address in the wheel's summary"
 
 # Unpacking checks every file against the RECORD's hashes and sizes.
 for wheel in "${wheels[@]}"; do
@@ -58,8 +60,8 @@ expect_equal "$(sed -n 2p "$WORK/round-trip.out")" "$address $PROJECT_VERSION $P
 "$venv/bin/python" -c "import sys; sys.exit(sys.flags.no_site == 0 and any('dist-packages' in p for p in sys.path))" ||
   fail "the virtual environment sees the system's packages"
 
-# win_amd64: the same files but the library, the same metadata, a 64-bit DLL built
-# for the same address.
+# win_amd64: the same files but the library, the same metadata, and a DLL that
+# needs no other beside it.
 if [ ${#wheels[@]} -eq 2 ]; then
   windows=$(basename "${wheels[1]}" .whl)
   diff -u <(sed 's/libDIvOvivaZezo\.so\.1$/DIvOvivaZezo.dll/' "$WORK/$(basename "$linux_wheel" .whl).files" | sort) \
@@ -67,9 +69,7 @@ if [ ${#wheels[@]} -eq 2 ]; then
   diff -u <(metadata "$linux_wheel") <(metadata "${wheels[1]}") >&2 || fail "the two wheels' metadata differ"
   expect_contains "$(unzip -p "${wheels[1]}" "divovivazezo-${PROJECT_VERSION}.dist-info/WHEEL")" \
     "Tag: py3-none-win_amd64" "the win_amd64 wheel's tag"
-  dll=$(echo "$WORK/$windows"/divovivazezo-*/divovivazezo/DIvOvivaZezo.dll)
-  expect_contains "$(file -b "$dll")" "PE32+ executable (DLL)" "the DLL in the win_amd64 wheel"
-  expect_contains "$(file -b "$dll")" "x86-64" "the DLL in the win_amd64 wheel"
-  grep -qaF "$address" "$dll" || fail "the DLL was not built for $address"
+  expect_windows_library "$(echo "$WORK/$windows"/divovivazezo-*/divovivazezo/DIvOvivaZezo.dll)" "$address" \
+    "the DLL in the win_amd64 wheel"
 fi
 echo "wheels checked: $(basename -a "${wheels[@]}" | tr '\n' ' ')"

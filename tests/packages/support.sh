@@ -30,3 +30,20 @@ expect_c_client_output() {
   expect_client_output "$1" "$2" "$3"
   expect_contains "$1" "library: $PROJECT_VERSION" "$3"
 }
+
+# expect_binding_address ADDRESS WHAT: the service address that a binding's package
+# names is the release's (SERVICE_URL, where the test is given it).
+expect_binding_address() {
+  [ -z "${SERVICE_URL:-}" ] || expect_equal "$1" "$SERVICE_URL" "$2"
+}
+
+# expect_windows_library DLL ADDRESS WHAT: the DLL that a binding's package carries
+# alone is 64-bit, imports nothing but DLLs of the system (the compiler's runtime
+# is linked in), and was built for ADDRESS.
+expect_windows_library() {
+  expect_contains "$(file -b "$1")" "PE32+ executable (DLL)" "$3"
+  expect_contains "$(file -b "$1")" "x86-64" "$3"
+  run_logged imports.log "the imports of $3" sh "$SOURCE_DIR/tests/windows/check-dll-tables.sh" imports \
+    x86_64-w64-mingw32-objdump "$1" "$SOURCE_DIR/tests/windows/dll-imports.txt"
+  grep -qaF "$2" "$1" || fail "$3 was not built for $2"
+}
