@@ -95,6 +95,8 @@ DIVOVIVAZEZO_API int dvz_request_backend(const dvz_request* r);
 /* DVZ_ACTIVATION or DVZ_RETURN as the path names it; -1 for bare request data
  * without a path, and for NULL. */
 DIVOVIVAZEZO_API int dvz_request_kind(const dvz_request* r);
+/* The seed's four letters, and the payload as the envelope carried it; NULL for
+ * NULL. These texts and the fields stay valid until dvz_request_free(r). */
 DIVOVIVAZEZO_API const char* dvz_request_seed(const dvz_request* r);
 DIVOVIVAZEZO_API const char* dvz_request_payload(const dvz_request* r);
 /* NULL when the field is not in this request's layout, and for a value that is
