@@ -1,6 +1,6 @@
 """The phone page in a real browser: headless Chromium at 390 x 844 opens an
 address that the shortcode tool made, read back from its QR PNG with zbarimg and
-pointed at the test's service. With --through-nginx the same goes through
+pointed at the test's service; a sealed one too, for a key the tool made. With --through-nginx the same goes through
 deploy/nginx.conf (TLS with a certificate made here) in front of two services."""
 
 import json
@@ -16,8 +16,7 @@ import time
 import unittest
 import urllib.request
 
-from service_support import (BackEnd, Nginx, Service, key_id, main, make_address, make_key_pair, program,
-                             request_data_of, run, target_of, write_key_file)
+from service_support import BackEnd, Nginx, Service, key_id, main, program, request_data_of, run, target_of
 
 THROUGH_NGINX = "--through-nginx" in sys.argv
 if THROUGH_NGINX:
@@ -62,10 +61,15 @@ class PhonePage(unittest.TestCase):
         run([TOOL, "--no-qr", "--png", png, "fno", "--request-code", "RC-7Q2X-9KD4", "--license-code",
              "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name", PRODUCT])
         cls.address = run(["zbarimg", "--raw", "-q", png]).stdout.decode().strip()
-        private, cls.public_key = make_key_pair()
-        key = ["--key", write_key_file(cls.work, "service-key", private)]
-        cls.sealed_address = make_address("fno", "activation", "RC-7Q2X-9KD4", "LIC-2024-000123", "WS-0042", PRODUCT,
-                                          seal_to=cls.public_key)
+        # The service's key as a maker makes it, and a code sealed for it.
+        key_file = os.path.join(cls.work, "service-key")
+        cls.public_key = run([TOOL, "keygen", key_file]).stdout.decode().strip()
+        key = ["--key", key_file]
+        sealed_png = os.path.join(cls.work, "sealed.png")
+        run([TOOL, "--no-qr", "--png", sealed_png, "fno", "--seal-to", cls.public_key, "--request-code",
+             "RC-7Q2X-9KD4", "--license-code", "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name",
+             PRODUCT])
+        cls.sealed_address = run(["zbarimg", "--raw", "-q", sealed_png]).stdout.decode().strip()
 
         # Through nginx the services forward to a back end, and the page shows its code.
         cls.backend = None
@@ -170,6 +174,7 @@ class PhonePage(unittest.TestCase):
         self.assertTrue(seen, "a refused script shows in the console")
 
     def test_the_page_of_a_sealed_code(self):
+        self.assertRegex(self.sealed_address, r"^https://[^/]+/Activation/FnoActive\?request=2[A-Za-z0-9_-]+$")
         self.console()
         self.driver.get(self.base + target_of(self.sealed_address))
         driver = self.driver
