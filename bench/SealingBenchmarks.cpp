@@ -44,7 +44,8 @@ void SealOurs(benchmark::State& state) {
     Bytes enc(kHpkeKeyBytes), sealed(plain.size() + kHpkeTagBytes);
     const std::uint64_t start = AllocationCount();
     for (auto _ : state) {
-        if (!HpkeSeal(recipient.publicKey.data(), kInfo, kPath, View(plain), enc.data(), sealed.data())) {
+        if (HpkeSealStatus::Sealed !=
+            HpkeSeal(recipient.publicKey.data(), kInfo, kPath, View(plain), enc.data(), sealed.data())) {
             state.SkipWithError("sealing failed");
         }
         benchmark::DoNotOptimize(sealed.data());
@@ -65,7 +66,7 @@ void OpenOurs(benchmark::State& state) {
     const Recipient recipient;
     const Bytes plain = FnoPayload();
     Bytes enc(kHpkeKeyBytes), sealed(plain.size() + kHpkeTagBytes), opened(plain.size());
-    HpkeSeal(recipient.publicKey.data(), kInfo, kPath, View(plain), enc.data(), sealed.data());
+    (void)HpkeSeal(recipient.publicKey.data(), kInfo, kPath, View(plain), enc.data(), sealed.data());
     const std::uint64_t start = AllocationCount();
     for (auto _ : state) {
         if (!HpkeOpen(recipient.privateKey.data(), recipient.publicKey.data(), enc.data(), kInfo, kPath,

@@ -13,6 +13,18 @@ service_address() {
   echo "$address"
 }
 
+# package_arguments MAKER ARGUMENT...: the arguments OUT-DIR LINUX-LIBRARY
+# [WINDOWS-DLL] of a maker of a package of both libraries, in out, linux and
+# windows, and the service address that both carry, in address.
+package_arguments() {
+  local maker=$1
+  shift
+  [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $maker OUT-DIR LINUX-LIBRARY [WINDOWS-DLL]" >&2; exit 2; }
+  out=$1 linux=$2 windows=${3:-}
+  address=$(service_address "$linux") || exit 1
+  [ -z "$windows" ] || service_address "$windows" >/dev/null || exit 1
+}
+
 # strip_library LIBRARY COPY: a copy without the symbols the loader does not need.
 strip_library() {
   case $1 in

@@ -106,6 +106,17 @@ put $t fno-ambiguous-product '{"requestCode": "RQ-0001","licenseCode": "LC-7788"
   '"machineId": "PC","productName": "x","productName": "y"}' '\x03\x01'
 put $t bitanswer-key-in-text 'requestInfo:a,identifyCode:1,identifyCode:' '\x01\x01'
 
+# sealed_reader_fuzzer: a text for dvz_open_with_keys then the flag byte 0; or a
+# payload, a byte choosing the path (0-3 the four) and the flag byte 1, which the
+# fuzzer seals for its fixed key itself.
+t=sealed_reader_fuzzer
+put $t bitanswer-payload "$bitanswer_fitting" '\x00\x01'
+put $t fno-payload "$fno_fitting" '\x03\x01'
+put $t fno-payload-bitanswer-path "$fno_fitting" '\x01\x01'
+put $t sealed-bare '2AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA' '\x00'
+put $t sealed-unknown-key 'https://h.test/Activation/FnoActive?request=2' \
+  'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA' '\x00'
+
 # crypto_paths_fuzzer: key, IV, message, then a split (in 8-byte steps), the mode
 # (0 ECB, 1 CBC, 2 CFB, 3 another value) and the key size (0, 1, 2: 16, 24, 32).
 t=crypto_paths_fuzzer

@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     dvz_request* request = reinterpret_cast<dvz_request*>(&request);
     const dvz_status status = dvz_open(text.c_str(), &request);
-    Check(status >= DVZ_OK && status <= DVZ_E_AMBIGUOUS && status != DVZ_E_ARGUMENT);
+    // Sealed request data, which needs a key ring, is DVZ_E_NO_KEY_RING here.
+    Check(status >= DVZ_OK && status <= DVZ_E_NO_KEY_RING && status != DVZ_E_ARGUMENT);
     if (status != DVZ_OK) {
         Check(request == nullptr);
         return 0;

@@ -17,6 +17,7 @@
 
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,7 +52,9 @@ struct RequestField {
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;
     std::optional<Kind> kind;  // none for bare request data, which names no path
-    std::string seed;
+    bool sealed = false;       // sealed for a key of the ring (then there is no seed)
+    std::string seed;          // empty when sealed
+    std::string keyId;         // when sealed: the key's id, 8 hexadecimal digits
     std::string payload;
     std::optional<std::string> requestText;  // Bitanswer
     std::optional<std::string> requestCode;  // FNO, as are the next three
@@ -127,7 +130,9 @@ inline OpenedRequest Read(const dvz_request* request) {
     opened.backend = static_cast<Backend>(dvz_request_backend(request));
     const int kind = dvz_request_kind(request);
     if (kind == DVZ_ACTIVATION || kind == DVZ_RETURN) opened.kind = static_cast<Kind>(kind);
-    opened.seed = dvz_request_seed(request);
+    opened.sealed = dvz_request_sealed(request) != 0;
+    if (const char* seed = dvz_request_seed(request)) opened.seed = seed;
+    if (const char* keyId = dvz_request_key_id(request)) opened.keyId = keyId;
     opened.payload = dvz_request_payload(request);
     opened.requestText = Field(request, DVZ_FIELD_REQUEST_TEXT);
     opened.requestCode = Field(request, DVZ_FIELD_REQUEST_CODE);
@@ -159,13 +164,38 @@ inline std::string FnoAddress(const std::string& requestCode, const std::string&
     return detail::TakeText(address);
 }
 
+// The private keys that open sealed requests (dvz_key_ring): one or more key
+// texts, each perhaps ending in one line end as a key file holds it. Throws
+// Error: DVZ_E_EMPTY, DVZ_E_KEY, DVZ_E_DUPLICATE_KEY. The keys are wiped when
+// the ring goes.
+class KeyRing {
+public:
+    explicit KeyRing(const std::vector<std::string>& privateKeyTexts) {
+        std::vector<const char*> texts;
+        for (const std::string& text : privateKeyTexts) texts.push_back(detail::CText(text));
+        dvz_key_ring* ring = nullptr;
+        detail::Check(dvz_key_ring_new(texts.data(), texts.size(), &ring));
+        ring_.reset(ring);
+    }
+    const dvz_key_ring* Get() const noexcept { return ring_.get(); }
+
+private:
+    struct Free {
+        void operator()(dvz_key_ring* ring) const noexcept { dvz_key_ring_free(ring); }
+    };
+    std::unique_ptr<dvz_key_ring, Free> ring_;
+};
+
 // Opens a request address or bare request data strictly (see dvz_open) and throws
 // nothing: a refusal is the status alone (DVZ_E_ARGUMENT for a text holding a NUL
-// byte, DVZ_E_NO_MEMORY when memory runs out here or in the library).
-inline OpenResult TryOpen(const std::string& addressOrRequestData) noexcept {
+// byte, DVZ_E_NO_MEMORY when memory runs out here or in the library). With a key
+// ring it opens sealed requests too (dvz_open_with_keys); without one they are
+// DVZ_E_NO_KEY_RING.
+inline OpenResult TryOpen(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) noexcept {
     if (addressOrRequestData.find('\0') != std::string::npos) return OpenResult(DVZ_E_ARGUMENT);
     dvz_request* request = nullptr;
-    const dvz_status status = dvz_open(addressOrRequestData.c_str(), &request);
+    const dvz_status status =
+        dvz_open_with_keys(addressOrRequestData.c_str(), keys == nullptr ? nullptr : keys->Get(), &request);
     if (status != DVZ_OK) return OpenResult(status);
     struct Release {
         dvz_request* request;
@@ -179,10 +209,91 @@ inline OpenResult TryOpen(const std::string& addressOrRequestData) noexcept {
 }
 
 // The same, throwing Error for a refusal.
-inline OpenedRequest Open(const std::string& addressOrRequestData) {
-    OpenResult opened = TryOpen(addressOrRequestData);
+inline OpenedRequest Open(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) {
+    OpenResult opened = TryOpen(addressOrRequestData, keys);
     if (!opened) throw Error(opened.Status());
     return std::move(*opened.Request());
+}
+
+// The addresses of sealed requests for a public key text: as BitanswerAddress and
+// FnoAddress, and Error(DVZ_E_KEY) for a text that is no public key,
+// Error(DVZ_E_RANDOM) when the system's random source fails.
+inline std::string SealedBitanswerAddress(const std::string& publicKeyText, const std::string& requestText,
+                                          Kind kind) {
+    char* address = nullptr;
+    detail::Check(dvz_bitanswer_sealed_address(detail::CText(publicKeyText), detail::CText(requestText),
+                                               static_cast<int>(kind), &address));
+    return detail::TakeText(address);
+}
+
+inline std::string SealedFnoAddress(const std::string& publicKeyText, const std::string& requestCode,
+                                    const std::string& licenseCode, const std::string& machineId,
+                                    const std::string& productName, Kind kind) {
+    char* address = nullptr;
+    detail::Check(dvz_fno_sealed_address(detail::CText(publicKeyText), detail::CText(requestCode),
+                                         detail::CText(licenseCode), detail::CText(machineId),
+                                         detail::CText(productName), static_cast<int>(kind), &address));
+    return detail::TakeText(address);
+}
+
+// A new key pair from the operating system's random source. The private key
+// text is overwritten when the object goes; it cannot be copied, only moved.
+class KeyPair {
+public:
+    static KeyPair Generate() {
+        char* privateKey = nullptr;
+        char* publicKey = nullptr;
+        detail::Check(dvz_generate_key_pair(&privateKey, &publicKey));
+        KeyPair pair;
+        struct Release {
+            char* privateKey;
+            char* publicKey;
+            ~Release() {
+                dvz_free_secret(privateKey);
+                dvz_free(publicKey);
+            }
+        } release{privateKey, publicKey};
+        pair.privateKey_.assign(privateKey);
+        pair.publicKey_.assign(publicKey);
+        return pair;
+    }
+    KeyPair(KeyPair&& other) noexcept = default;
+    KeyPair& operator=(KeyPair&& other) = delete;
+    KeyPair(const KeyPair&) = delete;
+    KeyPair& operator=(const KeyPair&) = delete;
+    ~KeyPair() {
+        volatile char* p = privateKey_.empty() ? nullptr : &privateKey_[0];
+        for (std::size_t i = 0; p != nullptr && i < privateKey_.size(); ++i) p[i] = 0;
+    }
+
+    const std::string& PrivateKey() const noexcept { return privateKey_; }
+    const std::string& PublicKey() const noexcept { return publicKey_; }
+
+private:
+    KeyPair() = default;
+    std::string privateKey_;
+    std::string publicKey_;
+};
+
+// The public key text of a private key text; Error(DVZ_E_KEY) for no key.
+inline std::string PublicKeyOf(const std::string& privateKeyText) {
+    char* publicKey = nullptr;
+    detail::Check(dvz_public_key(detail::CText(privateKeyText), &publicKey));
+    return detail::TakeText(publicKey);
+}
+
+// The key id of a public key text (8 hexadecimal digits); Error(DVZ_E_KEY).
+inline std::string KeyIdOf(const std::string& publicKeyText) {
+    char* id = nullptr;
+    detail::Check(dvz_key_id(detail::CText(publicKeyText), &id));
+    return detail::TakeText(id);
+}
+
+// The public key text that this library's builders seal for, when it was built
+// with one (DIVOVIVAZEZO_SEALING_KEY).
+inline std::optional<std::string> SealingKey() {
+    const char* key = dvz_sealing_key();
+    return key == nullptr ? std::nullopt : std::optional<std::string>(key);
 }
 
 // The path of a back end's requests of a kind ("/Activation/FnoActive"), which

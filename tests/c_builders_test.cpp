@@ -125,7 +125,7 @@ extern "C" const char* FieldOfRawValue(const dvz_request* request, int field);
 // once it is loaded as the enum (UBSan reports 16 for dvz_status and 8 for
 // dvz_field): the library must check the number itself.
 TEST(CInterface, ValuesThatAreNoEnumeratorGetADefinedAnswer) {
-    for (const int status : {10, 15, 16, 255, -1, INT_MAX, INT_MIN}) {
+    for (const int status : {DVZ_E_RANDOM + 1, 16, 255, -1, INT_MAX, INT_MIN}) {
         EXPECT_STREQ(StatusTextOfRawValue(status), "unknown status") << status;
     }
     EXPECT_STREQ(StatusTextOfRawValue(DVZ_E_AMBIGUOUS), dvz_status_text(DVZ_E_AMBIGUOUS));
@@ -178,7 +178,7 @@ TEST(CInterface, RequestPathsOfTheFourKindsOfRequest) {
 }
 
 TEST(CInterface, StatusTextsVersionAndServiceAddress) {
-    for (int s = DVZ_OK; s <= DVZ_E_AMBIGUOUS + 1; ++s) {
+    for (int s = DVZ_OK; s <= DVZ_E_RANDOM; ++s) {
         const char* text = dvz_status_text(static_cast<dvz_status>(s));
         ASSERT_NE(text, nullptr);
         EXPECT_GT(std::string(text).size(), 10u) << s;

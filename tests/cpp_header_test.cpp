@@ -124,4 +124,39 @@ TEST(CppHeader, RequestPathsAreTheLibrarys) {
     EXPECT_EQ(divovivazezo::RequestPath(static_cast<Backend>(0), Kind::Return), "");
 }
 
+// Sealed requests through the header: a generated key pair, a ring, the sealed
+// builders, and what an opened sealed request says.
+TEST(CppHeader, SealedRequestsWithAKeyRing) {
+    const divovivazezo::KeyPair pair = divovivazezo::KeyPair::Generate();
+    EXPECT_EQ(divovivazezo::PublicKeyOf(pair.PrivateKey()), pair.PublicKey());
+    const divovivazezo::KeyRing ring({pair.PrivateKey()});
+    const std::string address =
+        divovivazezo::SealedFnoAddress(pair.PublicKey(), "RC", "LC", "m", "p", Kind::Activation);
+    const divovivazezo::OpenedRequest opened = divovivazezo::Open(address, &ring);
+    EXPECT_TRUE(opened.sealed);
+    EXPECT_EQ(opened.keyId, divovivazezo::KeyIdOf(pair.PublicKey()));
+    EXPECT_EQ(opened.seed, "");
+    EXPECT_EQ(opened.requestCode, "RC");
+    EXPECT_EQ(divovivazezo::TryOpen(address).Status(), DVZ_E_NO_KEY_RING);
+    const divovivazezo::OpenedRequest bitanswer = divovivazezo::Open(
+        divovivazezo::SealedBitanswerAddress(pair.PublicKey(), "REQ", Kind::Return), &ring);
+    EXPECT_EQ(bitanswer.requestText, "REQ");
+    EXPECT_EQ(bitanswer.kind, Kind::Return);
+    EXPECT_FALSE(divovivazezo::Open(divovivazezo::BitanswerAddress("REQ", Kind::Return), &ring).sealed);
+
+    const auto status = [](auto&& call) {
+        try {
+            call();
+        } catch (const divovivazezo::Error& error) {
+            return error.Status();
+        }
+        return DVZ_OK;
+    };
+    EXPECT_EQ(status([] { divovivazezo::KeyRing({}); }), DVZ_E_EMPTY);
+    EXPECT_EQ(status([] { divovivazezo::KeyRing({"no key"}); }), DVZ_E_KEY);
+    EXPECT_EQ(status([&] { divovivazezo::SealedBitanswerAddress("no key", "REQ", Kind::Return); }),
+              DVZ_E_KEY);
+    EXPECT_FALSE(divovivazezo::SealingKey().has_value());
+}
+
 }  // namespace

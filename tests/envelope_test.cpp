@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "compat/LenientEnvelope.h"
-#include "crypto/AesEncrypt.h"
 #include "crypto/Base64Url.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestKeys.h"
 #include "support/RequestTestSupport.h"
+#include "support/UnpaddedCbc.h"
 
 using divovivazezo::compat::DecryptionAES;
 using divovivazezo::compat::kDamagedPaddingMessage;
-using divovivazezo::crypto::AesEncrypt;
-using divovivazezo::crypto::Base64UrlDecode;
 using divovivazezo::crypto::Base64UrlEncode;
 using divovivazezo::request::EncryptionAES;
 using divovivazezo::request::RequestKeys;
@@ -35,30 +33,11 @@ std::string Seal(const std::string& payload, const std::string& seed = kSeed) {
     return EncryptionAES(keys.keyText, keys.ivText, payload);
 }
 
-// A body whose CBC deciphering under the seed's key gives exactly `plain`
-// (a whole number of blocks, no padding added).
-std::string BodyDecipheringTo(const std::vector<unsigned char>& plain, const std::string& seed = kSeed) {
-    const RequestKeys keys = RequestKeysForSeed(seed);
-    AesEncrypt cipher;
-    cipher.MakeKey(reinterpret_cast<const unsigned char*>(keys.keyText.data()),
-                   reinterpret_cast<const unsigned char*>(keys.ivText.data()), 16, 16);
-    std::vector<unsigned char> sealed(plain.size());
-    cipher.Encrypt(plain.data(), sealed.data(), plain.size(), AesEncrypt::CBC);
-    return Base64UrlEncode(sealed.data(), static_cast<std::uint32_t>(sealed.size()));
+std::string BodyDecipheringTo(const std::vector<unsigned char>& plain) {
+    return unpaddedcbc::BodyDecipheringTo(plain, kSeed);
 }
 
-// The raw deciphered bytes of a body, padding included.
-std::vector<unsigned char> Decipher(const std::string& body, const std::string& seed = kSeed) {
-    const RequestKeys keys = RequestKeysForSeed(seed);
-    const std::string sealed = Base64UrlDecode(body);
-    AesEncrypt cipher;
-    cipher.MakeKey(reinterpret_cast<const unsigned char*>(keys.keyText.data()),
-                   reinterpret_cast<const unsigned char*>(keys.ivText.data()), 16, 16);
-    std::vector<unsigned char> plain(sealed.size());
-    cipher.Decrypt(reinterpret_cast<const unsigned char*>(sealed.data()), plain.data(), sealed.size(),
-                   AesEncrypt::CBC);
-    return plain;
-}
+std::vector<unsigned char> Decipher(const std::string& body) { return unpaddedcbc::Decipher(body, kSeed); }
 
 TEST(RequestKeys, KeyAndIvAreCutFromTheSeedsDigestText) {
     const RequestKeys keys = RequestKeysForSeed("abc");

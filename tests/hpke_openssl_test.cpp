@@ -62,8 +62,8 @@ TEST(SealingAgainstOpenSsl, EachOpensWhatTheOtherSealed) {
         // A key pair of OpenSSL's: the library seals, OpenSSL opens.
         const OpenSslHpkeRecipient theirs;
         Bytes enc(kHpkeKeyBytes), sealed(plain.size() + kHpkeTagBytes);
-        ASSERT_TRUE(HpkeSeal(theirs.PublicKey().data(), View(info), View(aad), View(plain), enc.data(),
-                             sealed.data()));
+        ASSERT_EQ(HpkeSealStatus::Sealed, HpkeSeal(theirs.PublicKey().data(), View(info), View(aad),
+                                                   View(plain), enc.data(), sealed.data()));
         const auto opened = theirs.Open(enc, info, aad, sealed);
         ASSERT_TRUE(opened.has_value());
         EXPECT_EQ(*opened, plain);
@@ -81,8 +81,9 @@ TEST(SealingAgainstOpenSsl, EachOpensWhatTheOtherSealed) {
 
         // The same ephemeral key on both sides: the same bytes.
         const Bytes ephemeral = RandomBytes(random, kHpkeKeyBytes);
-        ASSERT_TRUE(HpkeSealWithEphemeralKey(ephemeral.data(), publicKey.data(), View(info), View(aad),
-                                             View(plain), enc.data(), sealed.data()));
+        ASSERT_EQ(HpkeSealStatus::Sealed,
+                  HpkeSealWithEphemeralKey(ephemeral.data(), publicKey.data(), View(info), View(aad),
+                                           View(plain), enc.data(), sealed.data()));
         const auto same = OpenSslHpkeSender(publicKey).Seal(info, aad, plain, ephemeral);
         ASSERT_TRUE(same.has_value());
         EXPECT_EQ(ToHex(enc), ToHex(same->enc));

@@ -61,8 +61,9 @@ TEST(Hpke, Rfc9180KeySchedule) {
 
 TEST(Hpke, Rfc9180SealAndOpenOfSequenceZero) {
     Bytes enc(kHpkeKeyBytes), sealed(kPlain.size() + kHpkeTagBytes);
-    ASSERT_TRUE(HpkeSealWithEphemeralKey(kEphemeralPrivate.data(), kRecipientPublic.data(), View(kInfo),
-                                         View(kAad), View(kPlain), enc.data(), sealed.data()));
+    ASSERT_EQ(HpkeSealStatus::Sealed,
+              HpkeSealWithEphemeralKey(kEphemeralPrivate.data(), kRecipientPublic.data(), View(kInfo),
+                                       View(kAad), View(kPlain), enc.data(), sealed.data()));
     EXPECT_EQ(enc, kEphemeralPublic);
     EXPECT_EQ(ToHex(sealed), kSealed);
 
@@ -88,10 +89,12 @@ TEST(Hpke, RefusesTheAllZeroSharedValue) {
     for (const std::string& hex : lowOrder) {
         const Bytes point = FromHex(hex);
         Bytes enc(kHpkeKeyBytes), out(kPlain.size() + kHpkeTagBytes);
-        EXPECT_FALSE(HpkeSealWithEphemeralKey(kEphemeralPrivate.data(), point.data(), View(kInfo), View(kAad),
-                                              View(kPlain), enc.data(), out.data()))
+        EXPECT_EQ(HpkeSealStatus::ZeroSharedValue,
+                  HpkeSealWithEphemeralKey(kEphemeralPrivate.data(), point.data(), View(kInfo), View(kAad),
+                                           View(kPlain), enc.data(), out.data()))
             << hex;
-        EXPECT_FALSE(HpkeSeal(point.data(), View(kInfo), View(kAad), View(kPlain), enc.data(), out.data()))
+        EXPECT_EQ(HpkeSealStatus::ZeroSharedValue,
+                  HpkeSeal(point.data(), View(kInfo), View(kAad), View(kPlain), enc.data(), out.data()))
             << hex;
         EXPECT_FALSE(HpkeOpen(kRecipientPrivate.data(), kRecipientPublic.data(), point.data(), View(kInfo),
                               View(kAad), View(sealed), out.data()))
@@ -111,8 +114,10 @@ TEST(Hpke, GeneratedKeysSealAndOpen) {
 
     Bytes enc(kHpkeKeyBytes), enc2(kHpkeKeyBytes), sealed(kPlain.size() + kHpkeTagBytes),
         sealed2(sealed.size());
-    ASSERT_TRUE(HpkeSeal(publicA.data(), View(kInfo), View(kAad), View(kPlain), enc.data(), sealed.data()));
-    ASSERT_TRUE(HpkeSeal(publicA.data(), View(kInfo), View(kAad), View(kPlain), enc2.data(), sealed2.data()));
+    ASSERT_EQ(HpkeSealStatus::Sealed,
+              HpkeSeal(publicA.data(), View(kInfo), View(kAad), View(kPlain), enc.data(), sealed.data()));
+    ASSERT_EQ(HpkeSealStatus::Sealed,
+              HpkeSeal(publicA.data(), View(kInfo), View(kAad), View(kPlain), enc2.data(), sealed2.data()));
     EXPECT_NE(enc, enc2) << "every seal draws its own ephemeral key";
     Bytes plain(kPlain.size());
     ASSERT_TRUE(HpkeOpen(privateA.data(), publicA.data(), enc.data(), View(kInfo), View(kAad), View(sealed),

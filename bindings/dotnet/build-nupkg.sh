@@ -9,10 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../package-support.sh"
-[ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: build-nupkg.sh OUT-DIR LINUX-LIBRARY [WINDOWS-DLL]" >&2; exit 2; }
-out=$1 linux=$2 windows=${3:-}
-address=$(service_address "$linux")
-[ -z "$windows" ] || [ "$(service_address "$windows")" = "$address" ]
+package_arguments build-nupkg.sh "$@"
 version=$(sed -n 's|.*<Version>\(.*\)</Version>.*|\1|p' "$here/DIvOvivaZezo.Net.csproj")
 
 # The package's files as they stand in it: nuget packs the whole folder.

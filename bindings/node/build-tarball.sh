@@ -7,10 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../package-support.sh"
-[ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: build-tarball.sh OUT-DIR LINUX-LIBRARY [WINDOWS-DLL]" >&2; exit 2; }
-out=$1 linux=$2 windows=${3:-}
-address=$(service_address "$linux")
-[ -z "$windows" ] || [ "$(service_address "$windows")" = "$address" ]
+package_arguments build-tarball.sh "$@"
 
 # The package's files as npm packs them, the libraries beside them.
 stage=$(mktemp -d "${TMPDIR:-/tmp}/divovivazezo-npm.XXXXXX")

@@ -33,10 +33,17 @@ const Status = Object.freeze({
 
 const STATUS_NAMES = Object.fromEntries(Object.entries(Status).map(([name, value]) => [value, name]));
 
+// A number for a parameter of C's int; -1, which names nothing, for any other (koffi
+// would pass 2 ** 32 + 5 wrapped around and 1.5 cut, perhaps to a value that names
+// something).
+function cInt(value) {
+  return Number.isInteger(value) && value >= -(2 ** 31) && value <= 2 ** 31 - 1 ? value : -1;
+}
+
 /** The library refused a call: `status` says why, the message is the library's. */
 class RequestError extends Error {
   constructor(status, message) {
-    super(message === undefined ? c.dvz_status_text(status) : message);
+    super(message === undefined ? c.dvz_status_text(cInt(status)) : message);
     this.name = 'RequestError';
     /** One of Status, or a status newer than this binding. */
     this.status = status;
@@ -57,9 +64,6 @@ const FIELDS = [
   [3, 'machineId'],
   [4, 'productName'],
 ];
-
-const INT_MIN = -(2 ** 31);
-const INT_MAX = 2 ** 31 - 1;
 
 function invalid(name, what) {
   const error = new TypeError(`${name} ${what}`);
@@ -84,9 +88,8 @@ function describe(value) {
 
 function kindIn(kind) {
   if (!Number.isInteger(kind)) throw new TypeError(`kind must be a Kind, not ${describe(kind)}`);
-  // Any other value goes to the library, which refuses it; one outside C's int must
-  // not wrap around to a valid kind on the way.
-  return kind >= INT_MIN && kind <= INT_MAX ? kind : -1;
+  // Any other value goes to the library, which refuses it.
+  return cInt(kind);
 }
 
 // A copy of the bytes of a text the library returns (null for a null pointer).

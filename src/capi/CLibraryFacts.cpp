@@ -27,11 +27,17 @@ constexpr StatusText kStatusTexts[] = {
      "the text holds no request data (one request= value, a 4-letter seed and a base64url body of whole "
      "cipher blocks)"},
     {DVZ_E_DOES_NOT_OPEN,
-     "the envelope does not open: its padding is damaged, so the seed is wrong or the body changed"},
+     "the envelope does not open: its padding is damaged, so the seed is wrong or the body changed (sealed: "
+     "its tag does not verify, so a byte of it or its path changed)"},
     {DVZ_E_LAYOUT, "the payload is neither the Bitanswer nor the FNO layout"},
     {DVZ_E_IDENTIFY_CODE, "the identifyCode does not fit the request text: the payload is damaged"},
     {DVZ_E_PATH, "the address path is not a request path, or names the other back end"},
     {DVZ_E_AMBIGUOUS, "the FNO values can be read more than one way"},
+    {DVZ_E_NO_KEY_RING, "the request is sealed, and no key ring was given to open it"},
+    {DVZ_E_UNKNOWN_KEY, "the request is sealed for a key that is not in the key ring"},
+    {DVZ_E_KEY, "a key text is not a key (43 base64url characters), or the public key cannot be sealed for"},
+    {DVZ_E_DUPLICATE_KEY, "two keys of the key ring have one key id"},
+    {DVZ_E_RANDOM, "the operating system's random source failed"},
 };
 
 constexpr bool RowsInStatusOrder() {

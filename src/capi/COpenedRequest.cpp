@@ -2,6 +2,7 @@
 #include <new>
 #include <string>
 
+#include "capi/CKeyRing.h"
 #include "capi/RawEnumValue.h"
 #include "divovivazezo.h"
 #include "shortcode/OpenedRequest.h"
@@ -14,10 +15,10 @@ namespace divovivazezo::capi {
 
 namespace {
 
-dvz_status Open(const char* text, dvz_request** request) {
+dvz_status Open(const char* text, const dvz_key_ring* ring, dvz_request** request) {
     if (text == nullptr) return DVZ_E_ARGUMENT;
     request::OpenedRequest opened;
-    const dvz_status status = request::OpenRequest(text, opened);
+    const dvz_status status = request::OpenRequest(text, ring == nullptr ? nullptr : &ring->keys, opened);
     if (status != DVZ_OK) return status;
     *request = new (std::nothrow) dvz_request{std::move(opened)};
     return *request == nullptr ? DVZ_E_NO_MEMORY : DVZ_OK;
@@ -27,14 +28,19 @@ dvz_status Open(const char* text, dvz_request** request) {
 
 }  // namespace divovivazezo::capi
 
-extern "C" DIVOVIVAZEZO_API dvz_status dvz_open(const char* address_or_request_data, dvz_request** request) {
+extern "C" DIVOVIVAZEZO_API dvz_status dvz_open_with_keys(const char* address_or_request_data,
+                                                          const dvz_key_ring* ring, dvz_request** request) {
     if (request == nullptr) return DVZ_E_ARGUMENT;
     *request = nullptr;
     try {
-        return divovivazezo::capi::Open(address_or_request_data, request);
+        return divovivazezo::capi::Open(address_or_request_data, ring, request);
     } catch (...) {
         return DVZ_E_NO_MEMORY;
     }
+}
+
+extern "C" DIVOVIVAZEZO_API dvz_status dvz_open(const char* address_or_request_data, dvz_request** request) {
+    return dvz_open_with_keys(address_or_request_data, nullptr, request);
 }
 
 extern "C" DIVOVIVAZEZO_API int dvz_request_backend(const dvz_request* r) {
@@ -47,7 +53,15 @@ extern "C" DIVOVIVAZEZO_API int dvz_request_kind(const dvz_request* r) {
 }
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_request_seed(const dvz_request* r) {
-    return r == nullptr ? nullptr : r->opened.seed.c_str();
+    return r == nullptr || r->opened.sealed ? nullptr : r->opened.seed.c_str();
+}
+
+extern "C" DIVOVIVAZEZO_API int dvz_request_sealed(const dvz_request* r) {
+    return r != nullptr && r->opened.sealed ? 1 : 0;
+}
+
+extern "C" DIVOVIVAZEZO_API const char* dvz_request_key_id(const dvz_request* r) {
+    return r == nullptr || !r->opened.sealed ? nullptr : r->opened.keyId.c_str();
 }
 
 extern "C" DIVOVIVAZEZO_API const char* dvz_request_payload(const dvz_request* r) {

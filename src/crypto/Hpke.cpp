@@ -129,12 +129,14 @@ void HpkeBaseKeySchedule(const unsigned char* sharedSecret, ByteView info, HpkeK
     KeySchedule(sharedSecret, info, schedule, true);
 }
 
-bool HpkeSealWithEphemeralKey(const unsigned char* ephemeralPrivate, const unsigned char* recipientPublic,
-                              ByteView info, ByteView aad, ByteView plain, unsigned char* enc,
-                              unsigned char* sealed) {
-    if (std::uint64_t{plain.size} > Aes128Gcm::kMaxTextBytes) return false;
+HpkeSealStatus HpkeSealWithEphemeralKey(const unsigned char* ephemeralPrivate,
+                                        const unsigned char* recipientPublic, ByteView info, ByteView aad,
+                                        ByteView plain, unsigned char* enc, unsigned char* sealed) {
+    if (std::uint64_t{plain.size} > Aes128Gcm::kMaxTextBytes) return HpkeSealStatus::TooLong;
     unsigned char sharedSecret[kHashBytes];
-    if (!HpkeEncapsulate(ephemeralPrivate, recipientPublic, enc, sharedSecret)) return false;
+    if (!HpkeEncapsulate(ephemeralPrivate, recipientPublic, enc, sharedSecret)) {
+        return HpkeSealStatus::ZeroSharedValue;
+    }
     HpkeKeySchedule schedule;
     KeySchedule(sharedSecret, info, &schedule, false);
     WipeBytes(sharedSecret, sizeof sharedSecret);
@@ -144,16 +146,17 @@ bool HpkeSealWithEphemeralKey(const unsigned char* ephemeralPrivate, const unsig
         sealedOk = aead.Seal(schedule.baseNonce, aad, plain, sealed);
     }
     WipeBytes(&schedule, sizeof schedule);
-    return sealedOk;
+    return sealedOk ? HpkeSealStatus::Sealed : HpkeSealStatus::TooLong;
 }
 
-bool HpkeSeal(const unsigned char* recipientPublic, ByteView info, ByteView aad, ByteView plain,
-              unsigned char* enc, unsigned char* sealed) {
+HpkeSealStatus HpkeSeal(const unsigned char* recipientPublic, ByteView info, ByteView aad, ByteView plain,
+                        unsigned char* enc, unsigned char* sealed) {
     unsigned char ephemeral[kHpkeKeyBytes];
-    if (!FillWithOsRandom(ephemeral, sizeof ephemeral)) return false;
-    const bool ok = HpkeSealWithEphemeralKey(ephemeral, recipientPublic, info, aad, plain, enc, sealed);
+    if (!FillWithOsRandom(ephemeral, sizeof ephemeral)) return HpkeSealStatus::NoRandom;
+    const HpkeSealStatus status =
+        HpkeSealWithEphemeralKey(ephemeral, recipientPublic, info, aad, plain, enc, sealed);
     WipeBytes(ephemeral, sizeof ephemeral);
-    return ok;
+    return status;
 }
 
 bool HpkeOpen(const unsigned char* recipientPrivate, const unsigned char* recipientPublic,

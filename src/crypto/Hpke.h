@@ -22,19 +22,25 @@ bool HpkeGenerateKeyPair(unsigned char* privateKey, unsigned char* publicKey);
 // The public key of a private key.
 void HpkePublicKey(const unsigned char* privateKey, unsigned char* publicKey);
 
+enum class HpkeSealStatus {
+    Sealed,
+    NoRandom,         // the random source gave nothing
+    ZeroSharedValue,  // a low-order public key (RFC 9180 section 7.1.4)
+    TooLong,          // more than AES-GCM encrypts under one nonce
+};
+
 // Seals `plain` for the recipient's public key under a fresh ephemeral key from
 // the operating system's random source: writes enc (32 bytes) and the cipher
-// text with its tag (plain.size + 16 bytes). False, writing nothing that counts,
-// when the random source fails, when the public key yields the all-zero shared
-// value (RFC 9180 section 7.1.4) or when the text is too long for AES-GCM.
-bool HpkeSeal(const unsigned char* recipientPublic, ByteView info, ByteView aad, ByteView plain,
-              unsigned char* enc, unsigned char* sealed);
+// text with its tag (plain.size + 16 bytes). Anything but Sealed writes nothing
+// that counts.
+HpkeSealStatus HpkeSeal(const unsigned char* recipientPublic, ByteView info, ByteView aad, ByteView plain,
+                        unsigned char* enc, unsigned char* sealed);
 
 // HpkeSeal with the ephemeral private key given: for tests against published
 // vectors. The library itself never chooses an ephemeral key but by HpkeSeal.
-bool HpkeSealWithEphemeralKey(const unsigned char* ephemeralPrivate, const unsigned char* recipientPublic,
-                              ByteView info, ByteView aad, ByteView plain, unsigned char* enc,
-                              unsigned char* sealed);
+HpkeSealStatus HpkeSealWithEphemeralKey(const unsigned char* ephemeralPrivate,
+                                        const unsigned char* recipientPublic, ByteView info, ByteView aad,
+                                        ByteView plain, unsigned char* enc, unsigned char* sealed);
 
 // Opens what HpkeSeal sealed for the key pair: writes sealed.size - 16 bytes of
 // plain text. False, writing nothing, when enc yields the all-zero shared value,

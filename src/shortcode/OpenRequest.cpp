@@ -1,6 +1,7 @@
 #include "shortcode/OpenedRequest.h"
 #include "shortcode/PayloadReader.h"
 #include "shortcode/RequestLocation.h"
+#include "shortcode/SealedRequestData.h"
 #include "shortcode/StrictEnvelope.h"
 
 namespace divovivazezo::request {
@@ -14,13 +15,22 @@ bool IsEmpty(const PayloadFields& fields, Field field) {
 
 }  // namespace
 
-dvz_status OpenRequest(std::string_view text, OpenedRequest& opened) {
+dvz_status OpenRequest(std::string_view text, const KeyRing* ring, OpenedRequest& opened) {
     RequestLocation location;
     const dvz_status located = LocateRequest(text, location);
     if (located != DVZ_OK) return located;
 
-    const dvz_status envelope = OpenEnvelopeStrictly(location.seed, location.body, opened.payload);
-    if (envelope != DVZ_OK) return envelope;
+    if (location.sealed) {
+        KeyId id{};
+        const dvz_status sealed =
+            OpenSealedRequestData(location.body, location.path, ring, opened.payload, id);
+        if (sealed != DVZ_OK) return sealed;
+        opened.sealed = true;
+        opened.keyId = KeyIdText(id);
+    } else {
+        const dvz_status envelope = OpenEnvelopeStrictly(location.seed, location.body, opened.payload);
+        if (envelope != DVZ_OK) return envelope;
+    }
 
     const std::optional<Backend> backend = PayloadBackend(opened.payload);
     if (!backend) return DVZ_E_LAYOUT;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "divovivazezo.h"
+#include "shortcode/KeyRing.h"
 #include "shortcode/RequestKinds.h"
 
 namespace divovivazezo::request {
@@ -30,7 +31,9 @@ using PayloadFields = std::array<std::optional<std::string>, kFieldCount>;
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;
     std::optional<Kind> kind;  // as the path names it; bare request data names none
-    std::string seed;
+    bool sealed = false;
+    std::string seed;   // empty when sealed
+    std::string keyId;  // 8 hexadecimal digits when sealed, else empty
     std::string payload;
     PayloadFields fields;
 };
@@ -39,9 +42,12 @@ struct OpenedRequest {
 // envelope opens to a payload of that path's layout with a fitting identifyCode
 // and one reading only; otherwise the status of the first check that fails, in
 // the order NOT_REQUEST / PATH (the address), DOES_NOT_OPEN, LAYOUT, PATH (the
-// payload's back end), LAYOUT / IDENTIFY_CODE / AMBIGUOUS, EMPTY. `opened` is
-// complete only on DVZ_OK. Throws only std::bad_alloc and std::length_error.
-dvz_status OpenRequest(std::string_view text, OpenedRequest& opened);
+// payload's back end), LAYOUT / IDENTIFY_CODE / AMBIGUOUS, EMPTY. Sealed request
+// data opens with a key of `ring` (SealedRequestData.h: NOT_REQUEST, NO_KEY_RING,
+// UNKNOWN_KEY, DOES_NOT_OPEN come before LAYOUT); without a ring it is
+// DVZ_E_NO_KEY_RING. `opened` is complete only on DVZ_OK. Throws only
+// std::bad_alloc and std::length_error.
+dvz_status OpenRequest(std::string_view text, const KeyRing* ring, OpenedRequest& opened);
 
 }  // namespace divovivazezo::request
 

@@ -10,6 +10,8 @@
 #include "shortcode/RequestAddress.h"
 #include "shortcode/RequestEnvelope.h"
 #include "shortcode/RequestPaths.h"
+#include "shortcode/SealedRequestData.h"
+#include "shortcode/SealingKeys.h"
 #include "shortcode/SeedLetters.h"
 
 namespace divovivazezo::request {
@@ -53,8 +55,11 @@ BuiltAddress Refused(dvz_status status) { return BuiltAddress{status, std::strin
 
 }  // namespace
 
-BuiltAddress BuildRequestAddress(Backend backend, Kind kind, const RequestValues& values,
-                                 AmbiguousValues ambiguous) {
+namespace {
+
+// Sealed for `publicKey` when it is given, else in the specified format.
+BuiltAddress Build(const unsigned char* publicKey, Backend backend, Kind kind, const RequestValues& values,
+                   AmbiguousValues ambiguous) {
     try {
         const dvz_status checked = CheckValues(backend, kind, values);
         if (checked != DVZ_OK) return Refused(checked);
@@ -65,13 +70,31 @@ BuiltAddress BuildRequestAddress(Backend backend, Kind kind, const RequestValues
             CountFittingFnoReadings(payload, 2) != 1) {
             return Refused(DVZ_E_AMBIGUOUS);
         }
+        const char* path = RequestPath(backend, kind);
+        if (publicKey != nullptr) {
+            std::string data;
+            const dvz_status sealed = SealRequestDataFor(publicKey, path, payload, data);
+            if (sealed != DVZ_OK) return Refused(sealed);
+            return BuiltAddress{DVZ_OK, JoinRequestAddress(path, data)};
+        }
         std::string seed;
         AppendSeedLetters(static_cast<int>(kSeedLength), seed);
-        return BuiltAddress{DVZ_OK,
-                            JoinRequestAddress(RequestPath(backend, kind), SealRequestData(seed, payload))};
+        return BuiltAddress{DVZ_OK, JoinRequestAddress(path, SealRequestData(seed, payload))};
     } catch (const std::exception&) {
         return Refused(DVZ_E_NO_MEMORY);
     }
+}
+
+}  // namespace
+
+BuiltAddress BuildRequestAddress(Backend backend, Kind kind, const RequestValues& values,
+                                 AmbiguousValues ambiguous) {
+    return Build(CompiledSealingKey(), backend, kind, values, ambiguous);
+}
+
+BuiltAddress BuildSealedRequestAddress(const unsigned char* publicKey, Backend backend, Kind kind,
+                                       const RequestValues& values, AmbiguousValues ambiguous) {
+    return Build(publicKey, backend, kind, values, ambiguous);
 }
 
 }  // namespace divovivazezo::request

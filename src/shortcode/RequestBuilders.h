@@ -43,8 +43,18 @@ struct BuiltAddress {
 //                    carries (kMaxPayloadBytes).
 // Only a request that passes these checks draws its seed (AppendSeedLetters,
 // which reseeds the C library's generator). Throws nothing.
+//
+// A library built with DIVOVIVAZEZO_SEALING_KEY seals instead, for that key, as
+// BuildSealedRequestAddress does.
 BuiltAddress BuildRequestAddress(Backend backend, Kind kind, const RequestValues& values,
                                  AmbiguousValues ambiguous);
+
+// The address of a sealed request for the public key (32 bytes): the service
+// base address, the route's path, "?request=" and the sealed request data
+// (SealedRequestData.h), with the refusals above and DVZ_E_KEY, DVZ_E_RANDOM.
+// Draws no seed letters. Throws nothing.
+BuiltAddress BuildSealedRequestAddress(const unsigned char* publicKey, Backend backend, Kind kind,
+                                       const RequestValues& values, AmbiguousValues ambiguous);
 
 }  // namespace divovivazezo::request
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shortcode/RequestPaths.h"
+#include "shortcode/SealedRequestData.h"
 
 namespace divovivazezo::request {
 
@@ -55,8 +56,15 @@ dvz_status LocateRequest(std::string_view text, RequestLocation& location) {
         if (route == nullptr) return DVZ_E_PATH;
         location.backend = route->backend;
         location.kind = route->kind;
+        location.path = route->path;
     }
 
+    if (!data.empty() && data[0] == kSealedDataMark) {
+        if (location.path == nullptr) return DVZ_E_PATH;
+        location.sealed = true;
+        location.body = data.substr(1);
+        return DVZ_OK;
+    }
     if (data.size() <= kSeedLength) return DVZ_E_NOT_REQUEST;
     for (std::size_t i = 0; i < kSeedLength; ++i) {
         if (!IsSeedLetter(data[i])) return DVZ_E_NOT_REQUEST;

@@ -50,7 +50,8 @@ int Open() {
     unsigned char privateKey[kHpkeKeyBytes], publicKey[kHpkeKeyBytes];
     Sealed sealed;
     if (!HpkeGenerateKeyPair(privateKey, publicKey) ||
-        !HpkeSeal(publicKey, Text(kInfo), Text(kAad), Text(kPlain), sealed.enc, sealed.text)) {
+        HpkeSealStatus::Sealed !=
+            HpkeSeal(publicKey, Text(kInfo), Text(kAad), Text(kPlain), sealed.enc, sealed.text)) {
         std::fprintf(stderr, "constant_time_check: could not seal\n");
         return 1;
     }
@@ -88,8 +89,8 @@ int Seal() {
     }
     MarkSecret(ephemeral, sizeof ephemeral);
     Sealed sealed;
-    if (!HpkeSealWithEphemeralKey(ephemeral, publicKey, Text(kInfo), Text(kAad), Text(kPlain), sealed.enc,
-                                  sealed.text)) {
+    if (HpkeSealStatus::Sealed != HpkeSealWithEphemeralKey(ephemeral, publicKey, Text(kInfo), Text(kAad),
+                                                           Text(kPlain), sealed.enc, sealed.text)) {
         std::fprintf(stderr, "constant_time_check: could not seal\n");
         return 1;
     }

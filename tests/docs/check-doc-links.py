@@ -12,7 +12,7 @@ import re
 import sys
 
 LINK = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\s*\)")
-CODE_SPAN = re.compile(r"(`+).*?\1")
+CODE_SPAN = re.compile(r"(`+).*?\1", re.S)
 HEADING = re.compile(r"^ {0,3}(#{1,6})\s+(.*?)\s*#*\s*$")
 EXTERNAL = re.compile(r"^[a-zA-Z][a-zA-Z0-9+.-]*:")
 
@@ -31,6 +31,27 @@ def Lines(path):
                 continue
         if fence is None:
             yield number, line
+
+
+def Paragraphs(path):
+    """(line numbers, text) of each run of non-blank lines outside fenced code
+    blocks, joined, since a link may be wrapped over lines."""
+    numbers, texts = [], []
+    for number, line in Lines(path):
+        if line.strip() and (not numbers or number == numbers[-1] + 1):
+            numbers.append(number)
+            texts.append(line)
+            continue
+        if numbers:
+            yield numbers, "\n".join(texts)
+        numbers, texts = ([number], [line]) if line.strip() else ([], [])
+    if numbers:
+        yield numbers, "\n".join(texts)
+
+
+def WithoutCode(text):
+    """text with its code spans blanked, every other character where it was."""
+    return CODE_SPAN.sub(lambda span: re.sub(r"[^\n]", " ", span.group(0)), text)
 
 
 def Slug(heading):
@@ -61,8 +82,11 @@ def main(root):
     anchor_cache = {}
     broken = []
     for document in documents:
-        for number, line in Lines(document):
-            for target in LINK.findall(CODE_SPAN.sub("", line)):
+        for numbers, text in Paragraphs(document):
+            text = WithoutCode(text)
+            for link in LINK.finditer(text):
+                target = link.group(1)
+                number = numbers[text.count("\n", 0, link.start())]
                 if EXTERNAL.match(target):
                     continue
                 path_part, _, anchor = target.partition("#")

@@ -127,6 +127,11 @@ class Deployment(unittest.TestCase):
 
     def test_3_no_log_holds_request_data(self):
         self.assertTrue(self.request_data, "the tests before this one sent requests")
+        # nginx logs a refusal only once its connection has closed, which may be a
+        # moment after the client has read the answer: the last 429 may still come.
+        deadline = time.monotonic() + 5
+        while " 429 " not in self.nginx.logs().get("access.log", "") and time.monotonic() < deadline:
+            time.sleep(0.05)
         logs = {"nginx " + name: text for name, text in self.nginx.logs().items()}
         for index, service in enumerate(self.services):
             logs["service %d" % index] = service.stderr_text()

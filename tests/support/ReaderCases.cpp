@@ -1,22 +1,16 @@
 #include "support/ReaderCases.h"
 
-#include <cstdint>
+#include <vector>
 
-#include "crypto/AesEncrypt.h"
-#include "crypto/Base64Url.h"
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/RequestAddress.h"
-#include "shortcode/RequestKeys.h"
 #include "support/ExpectedRequests.h"
+#include "support/UnpaddedCbc.h"
 
 namespace readercases {
 
-using divovivazezo::crypto::AesEncrypt;
-using divovivazezo::crypto::Base64UrlEncode;
 using divovivazezo::request::IdentifyCode;
-using divovivazezo::request::RequestKeys;
-using divovivazezo::request::RequestKeysForSeed;
 
 const std::string kSeed = "QfTz";
 const std::string kHost = "https://example.test";
@@ -26,14 +20,8 @@ std::string Seal(const std::string& payload, const std::string& seed) {
 }
 
 std::string SealBlocks(const std::string& plain, const std::string& seed) {
-    const RequestKeys keys = RequestKeysForSeed(seed);
-    AesEncrypt cipher;
-    cipher.MakeKey(reinterpret_cast<const unsigned char*>(keys.keyText.data()),
-                   reinterpret_cast<const unsigned char*>(keys.ivText.data()), 16, 16);
-    std::vector<unsigned char> sealed(plain.size());
-    cipher.Encrypt(reinterpret_cast<const unsigned char*>(plain.data()), sealed.data(), plain.size(),
-                   AesEncrypt::CBC);
-    return seed + Base64UrlEncode(sealed.data(), static_cast<std::uint32_t>(sealed.size()));
+    return seed +
+           unpaddedcbc::BodyDecipheringTo(std::vector<unsigned char>(plain.begin(), plain.end()), seed);
 }
 
 std::string FnoPayload(const std::string& c, const std::string& l, const std::string& m,

@@ -135,6 +135,9 @@ test('each refusal is a RequestError with its status and the library\'s message'
     });
   }
   assert.equal(messages.size, new Set(REFUSALS.map(([status]) => status)).size, 'one message per status');
-  const unknown = new RequestError(16);
-  assert.deepEqual([unknown.status, unknown.statusName, unknown.message], [16, 'UNKNOWN_16', 'unknown status']);
+  for (const number of [16, -1, 2 ** 32 + 5, 1.5]) {  // (neither 2 ** 32 + 5 nor 1.5 may name a status)
+    const unknown = new RequestError(number);
+    assert.deepEqual([unknown.status, unknown.statusName, unknown.message],
+      [number, `UNKNOWN_${number}`, 'unknown status']);
+  }
 });

@@ -150,9 +150,10 @@ def test_refusals_raise_request_error_with_the_library_message(status, call):
     assert str(raised.value)
 
 
-def test_a_status_that_the_library_does_not_define_keeps_its_number():
-    error = RequestError(16)
-    assert error.status == 16
+@pytest.mark.parametrize("number", [16, -1, 2**31, 2**32 + 5])  # (2**32 + 5 must not wrap to 5)
+def test_a_status_that_the_library_does_not_define_keeps_its_number(number):
+    error = RequestError(number)
+    assert error.status == number
     assert str(error) == "unknown status"
 
 

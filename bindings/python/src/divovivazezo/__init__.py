@@ -40,6 +40,12 @@ _lib, _path = _library.load()
 Text = Union[str, bytes]
 
 
+def _c_int(value: int) -> int:
+    """``value`` for a parameter of C's int; -1, which names nothing, for one beyond it
+    (ctypes would pass it wrapped around, perhaps to a value that names something)."""
+    return value if -(2**31) <= value <= 2**31 - 1 else -1
+
+
 class Status(enum.IntEnum):
     """The library's status codes (``dvz_status``).
 
@@ -95,7 +101,7 @@ class RequestError(Exception):
     def __init__(self, status: Union[Status, int], message: Optional[str] = None) -> None:
         self.status: Status = Status(status)
         if message is None:
-            message = _text_out(_lib.dvz_status_text(int(self.status)))
+            message = _text_out(_lib.dvz_status_text(_c_int(int(self.status))))
         super().__init__(message)
 
     def __reduce__(self) -> Tuple[Any, ...]:
@@ -159,16 +165,12 @@ def _text_out(value: Optional[bytes]) -> str:
     return (value or b"").decode("utf-8", errors="replace")
 
 
-_INT_MIN, _INT_MAX = -(2**31), 2**31 - 1
-
-
 def _kind_in(kind: Union[Kind, int]) -> int:
     if isinstance(kind, Kind):
         return kind.value
     if isinstance(kind, int) and not isinstance(kind, bool):
-        # Any other value goes to the library, which refuses it; one outside C's int
-        # must not wrap around to a valid kind on the way.
-        return kind if _INT_MIN <= kind <= _INT_MAX else -1
+        # Any other value goes to the library, which refuses it.
+        return _c_int(kind)
     raise TypeError(f"kind must be a Kind, not {type(kind).__name__}")
 
 
