@@ -173,13 +173,19 @@ public:
     explicit KeyRing(const std::vector<std::string>& privateKeyTexts) {
         std::vector<const char*> texts;
         for (const std::string& text : privateKeyTexts) texts.push_back(detail::CText(text));
-        dvz_key_ring* ring = nullptr;
-        detail::Check(dvz_key_ring_new(texts.data(), texts.size(), &ring));
-        ring_.reset(ring);
+        Make(texts.data(), texts.size());
     }
+    // From C texts, for a caller that keeps its key texts in memory of its own
+    // (to wipe it): nothing is copied but into the ring.
+    KeyRing(const char* const* privateKeyTexts, std::size_t count) { Make(privateKeyTexts, count); }
     const dvz_key_ring* Get() const noexcept { return ring_.get(); }
 
 private:
+    void Make(const char* const* texts, std::size_t count) {
+        dvz_key_ring* ring = nullptr;
+        detail::Check(dvz_key_ring_new(texts, count, &ring));
+        ring_.reset(ring);
+    }
     struct Free {
         void operator()(dvz_key_ring* ring) const noexcept { dvz_key_ring_free(ring); }
     };

@@ -124,6 +124,17 @@ const OptionRow kOptionTable[] = {
      }},
     {Place::BuildCommands,
      [](CLI::App& command, Bound& bound) {
+         return command
+             .add_option(
+                 "--seal-to", bound.options.sealTo,
+                 "seal the request for the service's public key text (as shortcode keygen prints it): "
+                 "only the holder of its private key opens it, and no byte of it can be changed")
+             ->type_name("KEY")
+             ->check(NotAnOption())
+             ->group(kRequestGroup);
+     }},
+    {Place::BuildCommands,
+     [](CLI::App& command, Bound& bound) {
          return Flag(command, "--qr", bound.qr,
                      "draw the QR code in the terminal after the address (default: when standard output is a "
                      "terminal); with NO_COLOR set or TERM=dumb the drawing has no colours and scans only as "
@@ -268,7 +279,7 @@ std::string ExtrasMessage(const std::vector<std::string>& extras, const std::str
     if (first.size() > 1 && first[0] == '-') {
         return "unknown option '" + name + "' (put '--' before an operand that begins with '-')";
     }
-    if (command.empty()) return "unknown command '" + first + "' (commands: bitanswer, fno, open)";
+    if (command.empty()) return "unknown command '" + first + "' (commands: bitanswer, fno, open, keygen)";
     if (command == "fno") {
         return "fno takes no operand ('" + first +
                "'); its values come with --request-code, --license-code, --machine-id, --product-name";
@@ -304,9 +315,29 @@ public:
                 "a request address, or bare request data (seed and envelope body); '-' reads it from "
                 "standard input")
             ->required();
+        open_
+            ->add_option("--key", bound_.options.keyFiles,
+                         "a private key file that opens sealed requests; give it again for more keys (an old "
+                         "and a new one)")
+            ->type_name("FILE")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->check(FileName());
         open_->footer(OpenFooter());
 
-        for (CLI::App* command : {bitanswer_, fno_, open_}) {
+        keygen_ = main_.add_subcommand(
+            "keygen",
+            "make a key pair for sealed requests: the private key into a new file, the public key printed");
+        keygen_
+            ->add_option(
+                "PRIVATE_FILE", bound_.options.operand,
+                "the new file for the private key text (mode 0600; an existing file is never written "
+                "over)")
+            ->required()
+            ->check(FileName());
+        keygen_->footer(KeygenFooter());
+
+        for (CLI::App* command : {bitanswer_, fno_, open_, keygen_}) {
             command->fallthrough();
             command->set_help_flag("-h,--help", "show this help and exit");
         }
@@ -365,7 +396,7 @@ private:
 
     // The first command given, or the empty text.
     std::string CommandName() const {
-        for (const CLI::App* command : {bitanswer_, fno_, open_}) {
+        for (const CLI::App* command : {bitanswer_, fno_, open_, keygen_}) {
             if (command->parsed()) return command->get_name();
         }
         return {};
@@ -389,14 +420,20 @@ private:
 
     ToolOptions Options() const {
         ToolOptions options = bound_.options;
-        if (open_->parsed()) {
+        for (CLI::App* command : {open_, keygen_}) {
+            if (!command->parsed()) continue;
             // Options of the build commands given before it, or after it (the parser
             // hands those on to the main command).
             for (const CLI::Option* option : onMain_) {
                 if (option->count() > 0)
-                    throw UsageError(option->get_name() + " belongs to bitanswer and fno, not to open");
+                    throw UsageError(option->get_name() + " belongs to bitanswer and fno, not to " +
+                                     command->get_name());
             }
-            options.command = ToolCommand::Open;
+            if (command == keygen_ && options.operand == kStandardOutputName) {
+                throw UsageError("keygen writes the private key to a file, not to standard output",
+                                 "shortcode keygen");
+            }
+            options.command = command == open_ ? ToolCommand::Open : ToolCommand::Keygen;
             return options;
         }
         if (bitanswer_->parsed()) {
@@ -404,7 +441,7 @@ private:
         } else if (fno_->parsed()) {
             options.command = ToolCommand::Fno;
         } else {
-            throw UsageError("no command given (bitanswer, fno or open)");
+            throw UsageError("no command given (bitanswer, fno, open or keygen)");
         }
 
         RefuseRepeated();
@@ -424,6 +461,7 @@ private:
     CLI::App* bitanswer_ = nullptr;
     CLI::App* fno_ = nullptr;
     CLI::App* open_ = nullptr;
+    CLI::App* keygen_ = nullptr;
     Bound bound_;
     std::map<std::string, std::vector<CLI::Option*>> declared_;
     std::vector<const CLI::Option*> onMain_;

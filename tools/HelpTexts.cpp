@@ -27,6 +27,9 @@ Examples:
   shortcode --png code.png bitanswer --return REQUEST-TEXT
   shortcode fno --request-code RC --license-code LC --machine-id M --product-name P
   shortcode open 'https://.../Activation/FnoActive?request=AbCd...'
+  shortcode keygen service.key
+  shortcode fno --seal-to PUBLIC-KEY --request-code RC --license-code LC ...
+  shortcode open --key service.key 'https://.../Activation/FnoActive?request=2...'
 
 Output options and --return may come before or after the command. Options take
 their value as "--opt VALUE" or "--opt=VALUE"; "--" ends the options.
@@ -47,7 +50,18 @@ command.
 std::string OpenFooter() {
     return std::string(R"(
 The payload goes to standard output; what the request is, and that its
-identifyCode fits, goes to standard error.
+identifyCode fits, goes to standard error. A sealed request (request data
+"2...") opens only with a --key file that holds its private key, and only
+from its address or its path ("/Activation/...?request=2...").
+
+)") + kExitStatuses;
+}
+
+std::string KeygenFooter() {
+    return std::string(R"(
+The public key text goes to standard output, alone on its line; give it to
+--seal-to, or build the library with it (DIVOVIVAZEZO_SEALING_KEY). The
+private key file is for the service alone (shortcode-service --key).
 
 )") + kExitStatuses;
 }

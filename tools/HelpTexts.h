@@ -8,6 +8,7 @@ std::string ProgramDescription();
 std::string MainFooter();
 std::string BuildFooter();
 std::string OpenFooter();
+std::string KeygenFooter();
 std::string VersionText();
 
 #endif  // SHORTCODE_HELPTEXTS_H

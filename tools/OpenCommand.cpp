@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "KeyFiles.h"
 #include "Messages.h"
 #include "OperandText.h"
 #include "ToolError.h"
@@ -19,17 +20,27 @@ std::string PathOf(const std::string& address) {
     return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::string RefusalMessage(const divovivazezo::Error& error, const std::string& text) {
-    std::string message = std::string("cannot open the request: ") + error.what();
-    if (error.Status() == DVZ_E_PATH) message += " (the path is \"" + PathOf(text) + "\")";
+std::string RefusalMessage(dvz_status status, const std::string& text) {
+    std::string message = std::string("cannot open the request: ") + dvz_status_text(status);
+    if (status == DVZ_E_PATH) {
+        const std::string path = PathOf(text);
+        message += path.empty() ? " (sealed request data opens only with its path: give the whole address)"
+                                : " (the path is \"" + path + "\")";
+    }
+    if (status == DVZ_E_NO_KEY_RING) message += " (give the service's private key file with --key)";
+    if (status == DVZ_E_UNKNOWN_KEY) message += " (none of the --key files holds it)";
     return message;
 }
 
 std::string DescribeRequest(const divovivazezo::OpenedRequest& request) {
     const std::string backend = request.backend == divovivazezo::Backend::Bitanswer ? "Bitanswer" : "FNO";
-    if (!request.kind) return "bare request data (no path names its kind) holding a " + backend + " payload";
+    if (!request.kind) {
+        return "bare request data (no path names its kind) holding a " + backend + " payload, seed \"" +
+               request.seed + "\"";
+    }
     return backend +
-           (*request.kind == divovivazezo::Kind::Return ? " return request" : " activation request");
+           (*request.kind == divovivazezo::Kind::Return ? " return request" : " activation request") +
+           (request.sealed ? ", sealed for key id " + request.keyId : ", seed \"" + request.seed + "\"");
 }
 
 }  // namespace
@@ -43,14 +54,14 @@ void RunOpen(const ToolOptions& options) {
                       ": give one address or request data");
     }
 
-    divovivazezo::OpenedRequest request;
-    try {
-        request = divovivazezo::Open(text);
-    } catch (const divovivazezo::Error& error) {
-        throw Failure(RefusalMessage(error, text));
-    }
+    const std::optional<divovivazezo::KeyRing> keys =
+        options.keyFiles.empty() ? std::nullopt
+                                 : std::optional<divovivazezo::KeyRing>(ReadKeyFiles(options.keyFiles));
+    divovivazezo::OpenResult opened = divovivazezo::TryOpen(text, keys ? &*keys : nullptr);
+    if (!opened) throw Failure(RefusalMessage(opened.Status(), text));
+    const divovivazezo::OpenedRequest& request = *opened.Request();
 
-    Report(DescribeRequest(request) + ", seed \"" + request.seed + "\"");
+    Report(DescribeRequest(request));
     Report("identifyCode " + request.identifyCode.value_or("") + " fits the request text");
     // A payload holds whatever the request held, escape sequences too.
     std::cout << (StandardOutputIsTerminal() ? Escaped(request.payload) : request.payload) << '\n';

@@ -3,10 +3,11 @@
 #define SHORTCODE_TOOLOPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "ErrorCorrection.h"
 
-enum class ToolCommand { Help, Version, Bitanswer, Fno, Open };
+enum class ToolCommand { Help, Version, Bitanswer, Fno, Open, Keygen };
 
 // Auto draws the QR code in the terminal only when standard output is one.
 enum class TerminalQr { Auto, On, Off };
@@ -31,8 +32,10 @@ struct ToolOptions {
     ToolCommand command = ToolCommand::Help;
     std::string helpText;  // Help and Version: what to print
     bool returnRequest = false;
-    std::string operand;      // bitanswer: the request text or "-"; open: the address or "-"
-    std::string requestCode;  // fno: its four values
+    std::string operand;  // bitanswer: the request text or "-"; open: the address or "-"; keygen: the file
+    std::string sealTo;   // bitanswer, fno: the public key text to seal for; empty: as the library builds
+    std::vector<std::string> keyFiles;  // open: private key files for sealed requests
+    std::string requestCode;            // fno: its four values
     std::string licenseCode;
     std::string machineId;
     std::string productName;

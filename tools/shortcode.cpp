@@ -5,6 +5,7 @@
 
 #include "BuildCommands.h"
 #include "CommandLine.h"
+#include "KeyFiles.h"
 #include "Messages.h"
 #include "OpenCommand.h"
 #include "ToolError.h"
@@ -25,6 +26,9 @@ void Run(const ToolOptions& options) {
             break;
         case ToolCommand::Open:
             RunOpen(options);
+            break;
+        case ToolCommand::Keygen:
+            RunKeygen(options);
             break;
     }
     std::cout.flush();

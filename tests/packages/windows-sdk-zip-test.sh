@@ -45,6 +45,10 @@ done
 grep -q $'\r$' "$sdk/README.txt" || fail "README.txt does not have Windows line ends"
 expect_contains "$(tr -d '\r' <"$sdk/README.txt" | tr '\n' ' ')" "short-code service at $SERVICE_URL." \
   "README.txt's service address"
+# The wheel that README.txt's pip line names (a shell on Windows expands no "*").
+named_wheel=$(tr -d '\r' <"$sdk/README.txt" | sed -n 's/^Python: pip install bindings\\\([^ ]*\)$/\1/p')
+[ -n "$named_wheel" ] && [ -f "$sdk/bindings/$named_wheel" ] ||
+  fail "README.txt's pip line names no wheel in bindings/: '$named_wheel'"
 grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$sdk/licenses/gcc-runtime.txt" ||
   fail "licenses/gcc-runtime.txt does not hold the GCC Runtime Library Exception"
 grep -q "winpthreads" "$sdk/licenses/mingw-w64-runtime.txt" || fail "licenses/mingw-w64-runtime.txt names no winpthreads"
