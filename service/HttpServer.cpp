@@ -83,8 +83,8 @@ using RequestParser = http::request_parser<DiscardedBody>;
 
 // What every thread shares.
 struct Shared {
-    explicit Shared(const ServiceOptions& options)
-        : options(options), router(options.forward.has_value(), metrics) {
+    Shared(const ServiceOptions& options, const divovivazezo::KeyRing* keys)
+        : options(options), router(options.forward.has_value(), metrics, keys, options.requireSealed) {
         if (options.forward) client.emplace(*options.forward, options.forwardTimeout);
     }
 
@@ -528,10 +528,11 @@ const char* SignalName(int signal) {
 
 }  // namespace
 
-int RunHttpServer(const ServiceOptions& options, const ServerEvents& events) {
+int RunHttpServer(const ServiceOptions& options, const ServerEvents& events,
+                  const divovivazezo::KeyRing* keys) {
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-    Shared shared(options);
+    Shared shared(options, keys);
     // One event loop per thread, as nginx has one per worker process: no thread
     // hands work to another.
     std::vector<std::unique_ptr<Worker>> workers;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ServiceOptions.h"
+#include "divovivazezo.hpp"
 
 namespace divovivazezo::service {
 
@@ -21,7 +22,10 @@ struct ServerEvents {
 // (in a JSON line, see RequestLog.h) and answers until SIGTERM, SIGINT or SIGHUP
 // has stopped it gracefully: then it returns 0. Throws std::runtime_error when
 // it cannot listen.
-int RunHttpServer(const ServiceOptions& options, const ServerEvents& events = {});
+// `keys` (which must outlive the call) open sealed requests; without them every
+// sealed request gets the 400 page.
+int RunHttpServer(const ServiceOptions& options, const ServerEvents& events = {},
+                  const divovivazezo::KeyRing* keys = nullptr);
 
 }  // namespace divovivazezo::service
 

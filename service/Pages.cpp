@@ -118,9 +118,15 @@ std::string RequestPageHtml(const OpenedRequest& request, const std::string* res
         AppendElement(html, "<dd>", field.value, "</dd>\n");
     }
     html += "</dl>\n";
-    // What a user reads out to support: the seed and the identifyCode.
+    if (request.sealed) {
+        html += "<p class=\"sealed\">Sealed for this service: key <strong id=\"key-id\">";
+        AppendHtmlText(html, request.keyId);
+        html += "</strong></p>\n";
+    }
+    // What a user reads out to support: the seed (a sealed request's key id) and
+    // the identifyCode.
     html += "<p class=\"reference\">Reference for support: <strong id=\"reference\">";
-    AppendHtmlText(html, request.seed);
+    AppendHtmlText(html, request.sealed ? request.keyId : request.seed);
     html += '-';
     AppendHtmlText(html, request.identifyCode.value_or(""));
     html += "</strong></p>\n";

@@ -32,7 +32,7 @@ const char* RouteOf(std::string_view path) {
 // Opens the request data (the query value, as sent) found under a request path:
 // the library checks the envelope, the layout, the identifyCode and that the path
 // names the payload's back end. Sets the hash of the data once decoded.
-OpenResult OpenRequest(std::string_view path, std::string_view sent, std::string& hash) {
+OpenResult OpenRequest(std::string_view path, std::string_view sent, const KeyRing* keys, std::string& hash) {
     // One buffer per thread, kept: the library reads the text before this returns.
     thread_local std::string target;
     target.assign(path).append("?request=");
@@ -46,7 +46,7 @@ OpenResult OpenRequest(std::string_view path, std::string_view sent, std::string
         (data.find('&') != std::string_view::npos || data.find('#') != std::string_view::npos)) {
         return OpenResult(DVZ_E_NOT_REQUEST);
     }
-    return TryOpen(target);
+    return TryOpen(target, keys);
 }
 }  // namespace
 
@@ -91,9 +91,13 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
 
     std::string hash;
     const std::optional<std::string_view> sent = SingleQueryText(parts.query, "request");
-    OpenResult opened = sent ? OpenRequest(requestRoute.path, *sent, hash) : OpenResult(DVZ_E_NOT_REQUEST);
+    OpenResult opened =
+        sent ? OpenRequest(requestRoute.path, *sent, keys_, hash) : OpenResult(DVZ_E_NOT_REQUEST);
     std::optional<OpenedRequest>& request = opened.Request();
-    if (!request) {
+    if (request && requireSealed_ && !request->sealed) {
+        routed.answer = Error(ErrorPage::Unreadable);
+        routed.answer.note = "not sealed";
+    } else if (!request) {
         routed.answer =
             Error(opened.Status() == DVZ_E_NO_MEMORY ? ErrorPage::Unavailable : ErrorPage::Unreadable);
     } else if (forwarding_ && method == "GET") {
@@ -138,6 +142,10 @@ std::string ForwardBody(const OpenedRequest& request) {
     AppendJsonQuoted(body, KindWord(request.kind.value_or(Kind::Activation)));
     body += ",\"seed\":";
     AppendJsonQuoted(body, request.seed);
+    if (request.sealed) {
+        body += ",\"sealed\":true,\"keyId\":";
+        AppendJsonQuoted(body, request.keyId);
+    }
     for (const RequestField& field : request.Fields()) {
         body += ',';
         AppendJsonQuoted(body, NamesOf(field.key).forwardKey);

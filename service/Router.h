@@ -47,7 +47,10 @@ struct Routed {
 
 class Router {
 public:
-    Router(bool forwarding, const Metrics& metrics) : forwarding_(forwarding), metrics_(metrics) {}
+    // `keys` open sealed requests (none: they get the 400 page); with
+    // requireSealed, so do requests of the specified format.
+    Router(bool forwarding, const Metrics& metrics, const KeyRing* keys = nullptr, bool requireSealed = false)
+        : forwarding_(forwarding), requireSealed_(requireSealed), metrics_(metrics), keys_(keys) {}
 
     Routed Route(std::string_view method, std::string_view target) const;
 
@@ -59,10 +62,13 @@ public:
 
 private:
     bool forwarding_;
+    bool requireSealed_;
     const Metrics& metrics_;
+    const KeyRing* keys_;
 };
 
-// The JSON object POSTed to the back end: backend, kind, seed and the fields.
+// The JSON object POSTed to the back end: backend, kind, seed and the fields,
+// and for a sealed request "sealed": true and its "keyId" (its seed is empty).
 std::string ForwardBody(const OpenedRequest& request);
 
 }  // namespace divovivazezo::service

@@ -156,6 +156,16 @@ void Declare(CLI::App& app, ServiceOptions& options) {
                duration.help)
             ->type_name("SECONDS");
     }
+    app.add_option("--key", options.keyFiles,
+                   "a private key file that opens sealed requests, readable\nby the service alone (give it "
+                   "again for more keys:\nan old and a new one; default: none, and sealed\nrequests get the "
+                   "400 page)")
+        ->type_name("FILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--require-sealed", options.requireSealed,
+                 "answer requests that are not sealed with the 400 page\n(needs --key)")
+        ->disable_flag_override();
     app.add_flag("-h,--help", options.help, "show this help")->disable_flag_override();
     app.add_flag("--version", options.version, "show the version")->disable_flag_override();
 }
@@ -231,6 +241,9 @@ ServiceOptions ParseServiceOptions(int argc, const char* const* argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         throw UsageError(MessageOf(error, app));
+    }
+    if (options.requireSealed && options.keyFiles.empty() && !options.help && !options.version) {
+        throw UsageError("--require-sealed needs the keys that open sealed requests: give --key FILE");
     }
     return options;
 }

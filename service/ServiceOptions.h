@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace divovivazezo::service {
 
@@ -29,6 +30,10 @@ struct ServiceOptions {
     // arrive whole.
     std::chrono::milliseconds stopTimeout{5000};
     unsigned threads = 0;  // 0: one per core
+    // Private key files that open sealed requests (ServiceKeys.h); with
+    // requireSealed, requests of the specified format get the 400 page.
+    std::vector<std::string> keyFiles;
+    bool requireSealed = false;
     bool help = false;
     bool version = false;
 };

@@ -10,6 +10,7 @@
 
 #include "HttpServer.h"
 #include "Readiness.h"
+#include "ServiceKeys.h"
 #include "ServiceOptions.h"
 #include "divovivazezo.h"
 
@@ -46,9 +47,11 @@ int main(int argc, char** argv) {
             std::cout << "shortcode-service (DIvOvivaZezo) " << dvz_version() << "\n";
             return 0;
         }
+        // Before listening: a service that cannot open sealed requests does not start.
+        const std::optional<divovivazezo::KeyRing> keys = LoadServiceKeys(options.keyFiles);
         IgnoreSignals();
         RaiseDescriptorLimit();
-        return RunHttpServer(options, {NotifyReady, NotifyStopping});
+        return RunHttpServer(options, {NotifyReady, NotifyStopping}, keys ? &*keys : nullptr);
     } catch (const UsageError& error) {
         std::cerr << "shortcode-service: " << error.what() << " (see shortcode-service --help)\n";
         return 2;

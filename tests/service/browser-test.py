@@ -61,6 +61,15 @@ class PhonePage(unittest.TestCase):
         run([TOOL, "--no-qr", "--png", png, "fno", "--request-code", "RC-7Q2X-9KD4", "--license-code",
              "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name", PRODUCT])
         cls.address = run(["zbarimg", "--raw", "-q", png]).stdout.decode().strip()
+        # A sealed code too, for the services' key.
+        key_file = os.path.join(cls.work, "service.key")
+        public_key = run([TOOL, "keygen", key_file]).stdout.decode().strip()
+        sealed_png = os.path.join(cls.work, "sealed.png")
+        run([TOOL, "--no-qr", "--png", sealed_png, "fno", "--seal-to", public_key, "--request-code", "RC-SEALED-1",
+             "--license-code", "LIC-SEALED", "--machine-id", "WS-0043", "--product-name", "Sealed Studio"])
+        cls.sealed_address = run(["zbarimg", "--raw", "-q", sealed_png]).stdout.decode().strip()
+        cls.key_id = run([TOOL, "open", "--key", key_file, cls.sealed_address]).stderr.decode()
+        cls.key_id = re.search(r"sealed for key id ([0-9a-f]{8})", cls.key_id).group(1)
 
         # Through nginx the services forward to a back end, and the page shows its code.
         cls.backend = None
@@ -68,9 +77,9 @@ class PhonePage(unittest.TestCase):
         if THROUGH_NGINX:
             cls.backend = BackEnd()
             cls.backend.code = "7KQ2-M9XD-4WPL"
-            cls.services = [Service("--forward", cls.backend.url()) for _ in range(2)]
+            cls.services = [Service("--forward", cls.backend.url(), "--key", key_file) for _ in range(2)]
         else:
-            cls.services = [Service()]
+            cls.services = [Service("--key", key_file)]
         if THROUGH_NGINX:
             cls.nginx = Nginx(cls.work, [s.port for s in cls.services])
             cls.base = cls.nginx.url("")
@@ -163,6 +172,21 @@ class PhonePage(unittest.TestCase):
             seen = [e for e in self.console() if re.search("Content Security Policy", e["message"])]
             time.sleep(0.1)
         self.assertTrue(seen, "a refused script shows in the console")
+
+    def test_the_page_of_a_sealed_code(self):
+        self.assertRegex(self.sealed_address, r"^https://[^/]+/Activation/FnoActive\?request=2[A-Za-z0-9_-]+$")
+        self.console()
+        self.driver.get(self.base + target_of(self.sealed_address))
+        driver = self.driver
+        self.assertEqual(driver.title, "FNO activation request")
+        text = driver.find_element("tag name", "main").text
+        for expected in ("RC-SEALED-1", "LIC-SEALED", "WS-0043", "Sealed Studio", "Sealed for this service"):
+            self.assertIn(expected, text)
+        if self.backend:
+            self.assertEqual(driver.find_element("id", "response-code").text, self.backend.code)
+        self.assertEqual(driver.find_element("id", "key-id").text, self.key_id)
+        self.assertRegex(driver.find_element("id", "reference").text, r"^%s-\d+$" % self.key_id)
+        self.assertNoCspViolation(self.console())
 
     def test_a_damaged_code(self):
         data = request_data_of(self.address)

@@ -1,15 +1,20 @@
 """shortcode-service over raw HTTP: each case checks the status and the whole
 header set of the answer; then the limits, timeouts, log and metrics."""
 
+import base64
+import hashlib
+import os
 import re
 import signal
 import socket
 import subprocess
+import tempfile
 import time
 import unittest
 
 from service_support import (SECURITY_HEADERS, SERVICE, Connection, Service, exchange, get, main, make_address,
-                             request_data_of, request_hash, start_process, target_of)
+                             make_key_pair, make_sealed_address, request_data_of, request_hash, start_process,
+                             target_of)
 
 UNREADABLE = "this code could not be read; scan it again"
 HTML = "text/html; charset=utf-8"
@@ -433,6 +438,105 @@ class Signals(unittest.TestCase):
             finally:
                 for connection in waiting + [partial]:
                     connection.close()
+
+
+def key_id_of(public_key):
+    """The key id, computed here: the first 4 bytes of SHA-256 of the public key."""
+    return hashlib.sha256(base64.urlsafe_b64decode(public_key + "=")).hexdigest()[:8]
+
+
+class SealedRequests(unittest.TestCase):
+    """A service with two keys (an old and a new one), one that needs sealed
+    requests, and one with none."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.old_file, cls.old_key = make_key_pair(cls.folder.name, "old.key")
+        cls.new_file, cls.new_key = make_key_pair(cls.folder.name, "new.key", mode=0o400)
+        cls.service = Service("--key", cls.old_file, "--key", cls.new_file)
+        cls.strict = Service("--key", cls.new_file, "--require-sealed")
+        cls.keyless = Service()
+
+    @classmethod
+    def tearDownClass(cls):
+        for service in (cls.service, cls.strict, cls.keyless):
+            service.finish()
+        cls.folder.cleanup()
+
+    def assertUnreadable(self, port, target, what):
+        response = get(port, target)
+        self.assertEqual(response.status, 400, what)
+        self.assertIn(UNREADABLE, response.text(), what)
+        return response.body
+
+    def test_sealed_requests_open_under_either_key(self):
+        cases = [
+            (self.old_key, ("bitanswer", "activation", "BA-SEALED"), "Bitanswer activation request", ["BA-SEALED"]),
+            (self.new_key, ("fno", "return", "RC-S", "", "machine-s", "Widget S"), "FNO return request",
+             ["RC-S", "machine-s", "Widget S"]),
+        ]
+        for key, values, title, shown in cases:
+            with self.subTest(title):
+                address = make_sealed_address(key, *values)
+                self.assertTrue(request_data_of(address).startswith("2"))
+                for port in (self.service.port, self.strict.port if key == self.new_key else None):
+                    if port is None:
+                        continue
+                    response = get(port, target_of(address))
+                    self.assertEqual(response.status, 200)
+                    page = response.text()
+                    self.assertIn("<h1>%s</h1>" % title, page)
+                    for value in shown:
+                        self.assertIn("<dd>%s</dd>" % value, page)
+                    self.assertIn('<strong id="key-id">%s</strong>' % key_id_of(key), page)
+                    self.assertRegex(page, r'<strong id="reference">%s-\d+</strong>' % key_id_of(key))
+
+    def test_what_does_not_open_gets_the_uniform_page(self):
+        address = make_sealed_address(self.old_key, "fno", "activation", "RC-1", "LC-1", "m", "p")
+        data = request_data_of(address)
+        _, other_key = make_key_pair(self.folder.name, "other.key")
+        cases = {
+            "one character changed": "/Activation/FnoActive?request=" + flip(data, 20),
+            "the last character changed": "/Activation/FnoActive?request=" + flip(data, len(data) - 1),
+            "activation edited to return": "/Activation/FnoReturn?request=" + data,
+            "FNO edited to Bitanswer": "/Activation/linuxActive?request=" + data,
+            "a key the service does not hold":
+                target_of(make_sealed_address(other_key, "fno", "activation", "RC-1", "LC-1", "m", "p")),
+            "padded with =": "/Activation/FnoActive?request=" + data + "%3D",
+        }
+        bodies = {self.assertUnreadable(self.service.port, target, name) for name, target in cases.items()}
+        bodies.add(self.assertUnreadable(self.keyless.port, target_of(address), "a service without keys"))
+        plain = make_address("fno", "activation", "RC-1", "LC-1", "m", "p")
+        bodies.add(self.assertUnreadable(self.strict.port, target_of(plain), "the specified format, sealed required"))
+        self.assertEqual(get(self.service.port, target_of(plain)).status, 200, "both formats open by default")
+        self.assertEqual(len(bodies), 1, "every unreadable request gets the same page")
+
+    def test_key_files_that_the_service_refuses(self):
+        if not SERVICE:
+            self.skipTest("SHORTCODE_SERVICE is not set")
+        open_file, _ = make_key_pair(self.folder.name, "open.key", mode=0o644)
+        group_file, _ = make_key_pair(self.folder.name, "group.key", mode=0o640)
+        bad_file = self.folder.name + "/bad.key"
+        with open(bad_file, "w") as bad:
+            bad.write("not a key\n")
+        os.chmod(bad_file, 0o600)
+        cases = [
+            (["--key", open_file], r"the key file .*open\.key is open to others \(mode 0644\)"),
+            (["--key", group_file], r"the key file .*group\.key is open to others \(mode 0640\)"),
+            (["--key", bad_file], r"the key file .*bad\.key is no key file"),
+            (["--key", self.folder.name + "/missing.key"], r"the key file .*missing\.key cannot be read"),
+            (["--key", self.old_file, "--key", self.old_file], r"two of the key files hold keys of one key id"),
+        ]
+        for args, message in cases:
+            with self.subTest(message):
+                refused = subprocess.run([SERVICE, "--listen", "127.0.0.1:0", *args], capture_output=True, text=True,
+                                         timeout=60)
+                self.assertEqual(refused.returncode, 1)
+                self.assertRegex(refused.stderr, r"^shortcode-service: " + message + r"[^\n]*\n$")
+        needs_key = subprocess.run([SERVICE, "--require-sealed"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(needs_key.returncode, 2)
+        self.assertIn("--require-sealed needs", needs_key.stderr)
 
 
 class CommandLine(unittest.TestCase):

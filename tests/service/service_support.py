@@ -285,6 +285,26 @@ def make_address(backend, kind, *values):
     return done.stdout.decode("ascii").strip()
 
 
+def make_key_pair(folder, name="service.key", mode=0o600):
+    """A new key pair from the library: the private key file (written with `mode`)
+    and the public key text."""
+    if not ADDRESS_MAKER:
+        raise unittest.SkipTest("REQUEST_ADDRESS_MAKER is not set")
+    done = subprocess.run([ADDRESS_MAKER, "keypair"], capture_output=True, timeout=60, check=True)
+    private_key, public_key = done.stdout.decode("ascii").split()
+    path = os.path.join(folder, name)
+    descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    os.write(descriptor, (private_key + "\n").encode("ascii"))
+    os.close(descriptor)
+    os.chmod(path, mode)
+    return path, public_key
+
+
+def make_sealed_address(public_key, backend, kind, *values):
+    """A sealed address from the library's C builders."""
+    return make_address("sealed", public_key, backend, kind, *values)
+
+
 def target_of(address):
     """The path and query of an address, as a client sends them."""
     parts = urlsplit(address)
