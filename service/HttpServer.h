@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ServiceKeys.h"
 #include "ServiceOptions.h"
 
 namespace divovivazezo::service {
@@ -20,8 +21,8 @@ struct ServerEvents {
 // Listens where the options say, logs the line "listening on http://HOST:PORT"
 // (in a JSON line, see RequestLog.h) and answers until SIGTERM, SIGINT or SIGHUP
 // has stopped it gracefully: then it returns 0. Throws std::runtime_error when
-// it cannot listen.
-int RunHttpServer(const ServiceOptions& options, const ServerEvents& events = {});
+// it cannot listen. Sealed requests open with the keys of keys.
+int RunHttpServer(const ServiceOptions& options, const ServiceKeys& keys, const ServerEvents& events = {});
 
 }  // namespace divovivazezo::service
 

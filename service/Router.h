@@ -25,6 +25,7 @@ struct Answer {
     const char* route = "other";  // one of the known paths, or "other": never what a client sent
     std::optional<Backend> backend;
     std::optional<Kind> kind;
+    std::optional<bool> sealed;  // set when the request data opened
     std::string requestHash;
     std::string note;
 
@@ -47,7 +48,10 @@ struct Routed {
 
 class Router {
 public:
-    Router(bool forwarding, const Metrics& metrics) : forwarding_(forwarding), metrics_(metrics) {}
+    // ring: the keys that open sealed requests (null: none); requireSealed: a
+    // request in the unsealed format is answered as unreadable.
+    Router(bool forwarding, const Metrics& metrics, const KeyRing* ring = nullptr, bool requireSealed = false)
+        : forwarding_(forwarding), metrics_(metrics), ring_(ring), requireSealed_(requireSealed) {}
 
     Routed Route(std::string_view method, std::string_view target) const;
 
@@ -60,9 +64,12 @@ public:
 private:
     bool forwarding_;
     const Metrics& metrics_;
+    const KeyRing* ring_;
+    bool requireSealed_;
 };
 
-// The JSON object POSTed to the back end: backend, kind, seed and the fields.
+// The JSON object POSTed to the back end: backend, kind, seed (sealed and keyId
+// for a sealed request) and the fields.
 std::string ForwardBody(const OpenedRequest& request);
 
 }  // namespace divovivazezo::service

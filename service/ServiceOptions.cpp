@@ -156,6 +156,14 @@ void Declare(CLI::App& app, ServiceOptions& options) {
                duration.help)
             ->type_name("SECONDS");
     }
+    app.add_option("--key", options.keyFiles,
+                   "a file holding a private key text, readable by its\nowner alone: sealed requests for "
+                   "its key open\n(repeatable: an old and a new key while rotating)")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--require-sealed", options.requireSealed,
+                 "answer requests that are not sealed as unreadable\n(needs --key)")
+        ->disable_flag_override();
     app.add_flag("-h,--help", options.help, "show this help")->disable_flag_override();
     app.add_flag("--version", options.version, "show the version")->disable_flag_override();
 }
@@ -231,6 +239,9 @@ ServiceOptions ParseServiceOptions(int argc, const char* const* argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         throw UsageError(MessageOf(error, app));
+    }
+    if (options.requireSealed && options.keyFiles.empty()) {
+        throw UsageError("--require-sealed needs a --key: no request would open");
     }
     return options;
 }

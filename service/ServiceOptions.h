@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace divovivazezo::service {
 
@@ -29,6 +30,10 @@ struct ServiceOptions {
     // arrive whole.
     std::chrono::milliseconds stopTimeout{5000};
     unsigned threads = 0;  // 0: one per core
+    // Private key files (KeyFile.h): the key ring that opens sealed requests.
+    std::vector<std::string> keyFiles;
+    // Refuse requests in the unsealed format.
+    bool requireSealed = false;
     bool help = false;
     bool version = false;
 };

@@ -10,6 +10,7 @@
 
 #include "HttpServer.h"
 #include "Readiness.h"
+#include "ServiceKeys.h"
 #include "ServiceOptions.h"
 #include "divovivazezo.h"
 
@@ -46,9 +47,11 @@ int main(int argc, char** argv) {
             std::cout << "shortcode-service (DIvOvivaZezo) " << dvz_version() << "\n";
             return 0;
         }
+        // Before anything listens: a key that cannot be used ends the start.
+        const ServiceKeys keys = ServiceKeys::Load(options.keyFiles);
         IgnoreSignals();
         RaiseDescriptorLimit();
-        return RunHttpServer(options, {NotifyReady, NotifyStopping});
+        return RunHttpServer(options, keys, {NotifyReady, NotifyStopping});
     } catch (const UsageError& error) {
         std::cerr << "shortcode-service: " << error.what() << " (see shortcode-service --help)\n";
         return 2;

@@ -1,6 +1,6 @@
 """The phone page in a real browser: headless Chromium at 390 x 844 opens an
 address that the shortcode tool made, read back from its QR PNG with zbarimg and
-pointed at the test's service. With --through-nginx the same goes through
+pointed at the test's service; a sealed one too, for a key the tool made. With --through-nginx the same goes through
 deploy/nginx.conf (TLS with a certificate made here) in front of two services."""
 
 import json
@@ -16,7 +16,7 @@ import time
 import unittest
 import urllib.request
 
-from service_support import BackEnd, Nginx, Service, main, program, request_data_of, run, target_of
+from service_support import BackEnd, Nginx, Service, key_id, main, program, request_data_of, run, target_of
 
 THROUGH_NGINX = "--through-nginx" in sys.argv
 if THROUGH_NGINX:
@@ -61,6 +61,15 @@ class PhonePage(unittest.TestCase):
         run([TOOL, "--no-qr", "--png", png, "fno", "--request-code", "RC-7Q2X-9KD4", "--license-code",
              "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name", PRODUCT])
         cls.address = run(["zbarimg", "--raw", "-q", png]).stdout.decode().strip()
+        # The service's key as a maker makes it, and a code sealed for it.
+        key_file = os.path.join(cls.work, "service-key")
+        cls.public_key = run([TOOL, "keygen", key_file]).stdout.decode().strip()
+        key = ["--key", key_file]
+        sealed_png = os.path.join(cls.work, "sealed.png")
+        run([TOOL, "--no-qr", "--png", sealed_png, "fno", "--seal-to", cls.public_key, "--request-code",
+             "RC-7Q2X-9KD4", "--license-code", "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name",
+             PRODUCT])
+        cls.sealed_address = run(["zbarimg", "--raw", "-q", sealed_png]).stdout.decode().strip()
 
         # Through nginx the services forward to a back end, and the page shows its code.
         cls.backend = None
@@ -68,9 +77,9 @@ class PhonePage(unittest.TestCase):
         if THROUGH_NGINX:
             cls.backend = BackEnd()
             cls.backend.code = "7KQ2-M9XD-4WPL"
-            cls.services = [Service("--forward", cls.backend.url()) for _ in range(2)]
+            cls.services = [Service("--forward", cls.backend.url(), *key) for _ in range(2)]
         else:
-            cls.services = [Service()]
+            cls.services = [Service(*key)]
         if THROUGH_NGINX:
             cls.nginx = Nginx(cls.work, [s.port for s in cls.services])
             cls.base = cls.nginx.url("")
@@ -163,6 +172,20 @@ class PhonePage(unittest.TestCase):
             seen = [e for e in self.console() if re.search("Content Security Policy", e["message"])]
             time.sleep(0.1)
         self.assertTrue(seen, "a refused script shows in the console")
+
+    def test_the_page_of_a_sealed_code(self):
+        self.assertRegex(self.sealed_address, r"^https://[^/]+/Activation/FnoActive\?request=2[A-Za-z0-9_-]+$")
+        self.console()
+        self.driver.get(self.base + target_of(self.sealed_address))
+        driver = self.driver
+        self.assertEqual(driver.title, "FNO activation request")
+        text = driver.find_element("tag name", "main").text
+        for expected in ("RC-7Q2X-9KD4", "LIC-2024-000123", "WS-0042", PRODUCT):
+            self.assertIn(expected, text)
+        self.assertEqual(driver.find_element("id", "key-id").text, key_id(self.public_key))
+        self.assertRegex(driver.find_element("id", "reference").text, r"^%s-\d+$" % key_id(self.public_key))
+        self.assertEqual(driver.execute_script("return typeof window.injected"), "undefined")
+        self.assertNoCspViolation(self.console())
 
     def test_a_damaged_code(self):
         data = request_data_of(self.address)
