@@ -11,7 +11,9 @@
 # spread over the rounds (lowest to highest).
 #
 # Builds preset release (build/release). Needs wrk and nginx (scripts/install-deps.sh test).
-# Environment: BENCH_THREADS (service threads = nginx workers, default 4),
+# Environment: BENCH_SERVICE (a shortcode-service to measure instead of
+# build/release's, to compare builds), BENCH_THREADS (service threads = nginx
+# workers, default 4),
 # BENCH_CONNECTIONS (numbers of connections, default "64 1000"), BENCH_SECONDS (per
 # run, default 6), BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, default
 # 5), BENCH_PIN (1, the default where there are CPUs enough: both servers on the first
@@ -33,7 +35,7 @@ ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 # The service is asked for: a tree configured before Boost was installed keeps it off otherwise.
 (cd "$ROOT" && cmake --preset release -DDIVOVIVAZEZO_BUILD_SERVICE=ON && cmake --build --preset release &&
   cmake --build --preset release --target shortcode_malloc_counter) >/dev/null
-SERVICE=$ROOT/build/release/service/shortcode-service
+SERVICE=${BENCH_SERVICE:-$ROOT/build/release/service/shortcode-service}
 COUNTER=$ROOT/build/release/service/libshortcode_malloc_counter.so
 TOOL=$ROOT/build/release/tools/shortcode
 

@@ -10,12 +10,14 @@
 # Usage: package-bindings.sh [LINUX-LIBRARY WINDOWS-DLL [OUT-DIR]]
 # By default the Linux library is the one in the runtime package
 # libdivovivazezo1_*.deb of OUT-DIR, the DLL build/windows-x64's. The service
-# address is DIVOVIVAZEZO_SERVICE_URL, which every library must carry.
+# address is DIVOVIVAZEZO_SERVICE_URL, which every library must carry; as for
+# package.sh, the placeholder only with DIVOVIVAZEZO_TEST_BUILD=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -le 3 ] && [ $# -ne 1 ] || { echo "usage: package-bindings.sh [LINUX-LIBRARY WINDOWS-DLL [OUT-DIR]]" >&2; exit 2; }
 out=${3:-build/packages}
-: "${DIVOVIVAZEZO_SERVICE_URL:?set DIVOVIVAZEZO_SERVICE_URL to the service address of the release}"
+source scripts/release-address.sh
+release_service_address package-bindings.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/package-bindings.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -19,16 +19,8 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
-placeholder=$(sed -n 's/^set(DIVOVIVAZEZO_PLACEHOLDER_SERVICE_URL "\(.*\)")$/\1/p' cmake/ServiceUrl.cmake)
-if [ -z "${DIVOVIVAZEZO_SERVICE_URL:-}" ] || [ "$DIVOVIVAZEZO_SERVICE_URL" = "$placeholder" ]; then
-  if [ "${DIVOVIVAZEZO_TEST_BUILD:-}" != 1 ]; then
-    echo "package.sh: no service address for the release: set DIVOVIVAZEZO_SERVICE_URL (for example" \
-      "DIVOVIVAZEZO_SERVICE_URL=https://activate.example.net), or DIVOVIVAZEZO_TEST_BUILD=1 for packages" \
-      "with the placeholder $placeholder that are only tested" >&2
-    exit 2
-  fi
-  export DIVOVIVAZEZO_SERVICE_URL=$placeholder
-fi
+source scripts/release-address.sh
+release_service_address package.sh
 echo "Service address of the packages: $DIVOVIVAZEZO_SERVICE_URL"
 
 bash scripts/install-deps.sh build tool service windows packages

@@ -83,8 +83,8 @@ using RequestParser = http::request_parser<DiscardedBody>;
 
 // What every thread shares.
 struct Shared {
-    Shared(const ServiceOptions& options, const divovivazezo::KeyRing* keys)
-        : options(options), router(options.forward.has_value(), metrics, keys, options.requireSealed) {
+    Shared(const ServiceOptions& options, const ServiceKeys& keys)
+        : options(options), router(options.forward.has_value(), metrics, keys.Ring(), options.requireSealed) {
         if (options.forward) client.emplace(*options.forward, options.forwardTimeout);
     }
 
@@ -379,7 +379,8 @@ private:
         const Answer& answer = request_.routed.answer;
         const double seconds = std::chrono::duration<double>(Clock::now() - request_.started).count();
         const char* kind = answer.kind ? KindWord(*answer.kind) : nullptr;
-        worker_.shared.metrics.Record(answer.route, kind != nullptr ? kind : "none", status, seconds);
+        worker_.shared.metrics.Record(answer.route, kind != nullptr ? kind : "none", status, seconds,
+                                      answer.sealed);
         LogRecord record;
         record.method =
             request_.method != http::verb::unknown ? View(http::to_string(request_.method)) : "other";
@@ -387,6 +388,7 @@ private:
         record.status = status;
         record.backend = answer.backend ? BackendWord(*answer.backend) : nullptr;
         record.kind = kind;
+        record.sealed = answer.sealed;
         record.durationMs = seconds * 1000;
         record.requestHash = answer.requestHash;
         record.note = answer.note;
@@ -513,6 +515,18 @@ std::string Url(const tcp::endpoint& endpoint) {
     return "http://" + host + ":" + std::to_string(endpoint.port());
 }
 
+// Which keys open sealed requests: their key ids, never the keys.
+std::string KeysMessage(const ServiceKeys& keys, bool requireSealed) {
+    std::string message = "sealed requests open for the key id";
+    if (keys.KeyIds().size() > 1) message += 's';
+    const char* separator = " ";
+    for (const std::string& keyId : keys.KeyIds()) {
+        message.append(separator).append(keyId);
+        separator = ", ";
+    }
+    return message + (requireSealed ? "; unsealed requests are refused" : "; unsealed requests open too");
+}
+
 const char* SignalName(int signal) {
     switch (signal) {
         case SIGTERM:
@@ -528,8 +542,7 @@ const char* SignalName(int signal) {
 
 }  // namespace
 
-int RunHttpServer(const ServiceOptions& options, const ServerEvents& events,
-                  const divovivazezo::KeyRing* keys) {
+int RunHttpServer(const ServiceOptions& options, const ServiceKeys& keys, const ServerEvents& events) {
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     Shared shared(options, keys);
@@ -559,6 +572,7 @@ int RunHttpServer(const ServiceOptions& options, const ServerEvents& events,
     });
 
     for (auto& worker : workers) Accept(*worker);
+    if (!keys.KeyIds().empty()) WriteLog(EventLine("info", "keys", KeysMessage(keys, options.requireSealed)));
     WriteLog(EventLine("info", "listening", "listening on " + Url(main.acceptor.local_endpoint())));
     if (events.listening) events.listening(Url(main.acceptor.local_endpoint()));
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ServiceKeys.h"
 #include "ServiceOptions.h"
-#include "divovivazezo.hpp"
 
 namespace divovivazezo::service {
 
@@ -21,11 +21,8 @@ struct ServerEvents {
 // Listens where the options say, logs the line "listening on http://HOST:PORT"
 // (in a JSON line, see RequestLog.h) and answers until SIGTERM, SIGINT or SIGHUP
 // has stopped it gracefully: then it returns 0. Throws std::runtime_error when
-// it cannot listen.
-// `keys` (which must outlive the call) open sealed requests; without them every
-// sealed request gets the 400 page.
-int RunHttpServer(const ServiceOptions& options, const ServerEvents& events = {},
-                  const divovivazezo::KeyRing* keys = nullptr);
+// it cannot listen. Sealed requests open with the keys of keys.
+int RunHttpServer(const ServiceOptions& options, const ServiceKeys& keys, const ServerEvents& events = {});
 
 }  // namespace divovivazezo::service
 

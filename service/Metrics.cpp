@@ -121,6 +121,7 @@ struct alignas(64) Metrics::Shard {
     std::vector<RequestSeries> requests;  // a few dozen at most: searched in order
     std::vector<RouteLatency> latency;
     std::array<std::uint64_t, kForwardResults.size()> forwards{};
+    std::array<std::uint64_t, 2> opened{};  // unsealed, sealed
     Histogram<kForwardBuckets.size()> forwardLatency;
     std::int64_t connections = 0;  // opened minus closed here: a connection may close on another thread
 };
@@ -141,7 +142,8 @@ Metrics::Shard& Metrics::Local() {
     return *shard;
 }
 
-void Metrics::Record(std::string_view route, const char* kind, unsigned status, double seconds) {
+void Metrics::Record(std::string_view route, const char* kind, unsigned status, double seconds,
+                     std::optional<bool> sealed) {
     const std::string_view kindWord = kind != nullptr ? kind : "none";
     Shard& shard = Local();
     const std::lock_guard<std::mutex> lock(shard.mutex);
@@ -157,6 +159,7 @@ void Metrics::Record(std::string_view route, const char* kind, unsigned status, 
                                 [&](const RouteLatency& l) { return l.route == route; });
     if (latency == shard.latency.end()) latency = shard.latency.insert(latency, {std::string(route), {}});
     latency->histogram.Add(kRequestBuckets, seconds);
+    if (sealed) ++shard.opened[*sealed ? 1 : 0];
 }
 
 void Metrics::RecordForward(ForwardResult result, double seconds) {
@@ -183,6 +186,7 @@ std::string Metrics::Text() const {
     std::map<std::tuple<std::string, std::string, unsigned>, std::uint64_t> requests;
     std::map<std::string, Histogram<kRequestBuckets.size()>> latency;
     std::array<std::uint64_t, kForwardResults.size()> forwards{};
+    std::array<std::uint64_t, 2> opened{};
     Histogram<kForwardBuckets.size()> forwardLatency;
     std::int64_t connections = 0;
     {
@@ -193,6 +197,7 @@ std::string Metrics::Text() const {
                 requests[{series.route, series.kind, series.status}] += series.count;
             for (const RouteLatency& route : shard->latency) latency[route.route].Merge(route.histogram);
             for (std::size_t i = 0; i < forwards.size(); ++i) forwards[i] += shard->forwards[i];
+            for (std::size_t i = 0; i < opened.size(); ++i) opened[i] += shard->opened[i];
             forwardLatency.Merge(shard->forwardLatency);
             connections += shard->connections;
         }
@@ -210,6 +215,10 @@ std::string Metrics::Text() const {
         text += "shortcode_requests_total{route=" + Label(route) + ",kind=" + Label(kind) + ",status=\"" +
                 std::to_string(status) + "\"} " + std::to_string(count) + "\n";
     }
+    text += "# HELP shortcode_opened_requests_total Requests whose data opened, by format.\n";
+    text += "# TYPE shortcode_opened_requests_total counter\n";
+    text += "shortcode_opened_requests_total{format=\"sealed\"} " + std::to_string(opened[1]) + "\n";
+    text += "shortcode_opened_requests_total{format=\"unsealed\"} " + std::to_string(opened[0]) + "\n";
     text += "# HELP shortcode_request_duration_seconds Time from a whole request to its answer, by route.\n";
     text += "# TYPE shortcode_request_duration_seconds histogram\n";
     for (const auto& [route, histogram] : latency) {

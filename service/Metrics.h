@@ -1,6 +1,6 @@
-// Counters for Prometheus: the build, requests by route, kind and status, a
-// latency histogram by route, the forwards to the back end by result with their
-// latency, and the open connections.
+// Counters for Prometheus: the build, requests by route, kind and status, the
+// requests that opened by format (sealed or not), a latency histogram by route, the forwards to the back end
+// by result with their latency, and the open connections.
 //
 // Each thread counts into a shard of its own, and a scrape sums the shards: a
 // request never waits for one on another thread, so the cost of counting stays
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,9 @@ public:
 
     // route: a fixed label ("/Activation/FnoActive", "/healthz", "other"...), never
     // the path a client sent, so that the number of series stays bounded.
-    void Record(std::string_view route, const char* kind, unsigned status, double seconds);
+    // sealed: set when the request data opened, in either format.
+    void Record(std::string_view route, const char* kind, unsigned status, double seconds,
+                std::optional<bool> sealed = std::nullopt);
     // seconds: from sending the request to the back end until its answer or failure.
     void RecordForward(ForwardResult result, double seconds);
     void ConnectionOpened();

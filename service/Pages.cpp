@@ -112,19 +112,19 @@ std::string RequestPageHtml(const OpenedRequest& request, const std::string* res
     } else {
         html += "<p class=\"valid\">This request was read and is valid.</p>\n";
     }
+    if (request.sealed) {
+        // Who could read it: the holder of this key alone.
+        AppendElement(html, "<p class=\"sealed\">Sealed for the service's key <strong id=\"key-id\">",
+                      request.keyId, "</strong></p>\n");
+    }
     html += "<dl>\n";
     for (const RequestField& field : fields) {
         AppendElement(html, "<dt>", NamesOf(field.key).label, "</dt>");
         AppendElement(html, "<dd>", field.value, "</dd>\n");
     }
     html += "</dl>\n";
-    if (request.sealed) {
-        html += "<p class=\"sealed\">Sealed for this service: key <strong id=\"key-id\">";
-        AppendHtmlText(html, request.keyId);
-        html += "</strong></p>\n";
-    }
-    // What a user reads out to support: the seed (a sealed request's key id) and
-    // the identifyCode.
+    // What a user reads out to support: the seed (a sealed request has none: its
+    // key id) and the identifyCode.
     html += "<p class=\"reference\">Reference for support: <strong id=\"reference\">";
     AppendHtmlText(html, request.sealed ? request.keyId : request.seed);
     html += '-';
@@ -185,6 +185,8 @@ p { margin: 0.6rem 0; }
 dl { margin: 1rem 0; display: grid; grid-template-columns: max-content 1fr; gap: 0.35rem 0.9rem; }
 dt { color: var(--muted); }
 dd { margin: 0; font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; overflow-wrap: anywhere; }
+.sealed { color: var(--muted); }
+.sealed strong { color: var(--ink); font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; }
 .reference { color: var(--muted); border-top: 1px solid var(--line); padding-top: 0.75rem; }
 .reference strong { white-space: nowrap; color: var(--ink); font-family: ui-monospace, "DejaVu Sans Mono", Menlo, Consolas, monospace; }
 .cp {

@@ -88,6 +88,7 @@ void AppendLogLine(std::string& out, const LogRecord& record, std::chrono::syste
     AppendWord(out, record.backend);
     out += ",\"kind\":";
     AppendWord(out, record.kind);
+    if (record.sealed) out += *record.sealed ? ",\"sealed\":true" : ",\"sealed\":false";
     out += ",\"duration_ms\":";
     AppendMilliseconds(out, record.durationMs);
     out += ",\"request_hash\":";

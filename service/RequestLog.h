@@ -6,6 +6,7 @@
 #define SHORTCODE_SERVICE_REQUESTLOG_H
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@ struct LogRecord {
     unsigned status = 0;            // 499: the client went away before its answer was written
     const char* backend = nullptr;  // "fno", "bitanswer", or null
     const char* kind = nullptr;     // "activation", "return", or null
+    std::optional<bool> sealed;     // set (and written) when the request data opened
     double durationMs = 0;
     std::string_view requestHash;  // empty when there was no request data
     std::string_view note;         // why a back end failed, empty otherwise

@@ -31,8 +31,9 @@ const char* RouteOf(std::string_view path) {
 
 // Opens the request data (the query value, as sent) found under a request path:
 // the library checks the envelope, the layout, the identifyCode and that the path
-// names the payload's back end. Sets the hash of the data once decoded.
-OpenResult OpenRequest(std::string_view path, std::string_view sent, const KeyRing* keys, std::string& hash) {
+// names the payload's back end; a sealed request opens with a key of the ring and
+// only under the path it was sealed with. Sets the hash of the data once decoded.
+OpenResult OpenRequest(std::string_view path, std::string_view sent, const KeyRing* ring, std::string& hash) {
     // One buffer per thread, kept: the library reads the text before this returns.
     thread_local std::string target;
     target.assign(path).append("?request=");
@@ -46,7 +47,7 @@ OpenResult OpenRequest(std::string_view path, std::string_view sent, const KeyRi
         (data.find('&') != std::string_view::npos || data.find('#') != std::string_view::npos)) {
         return OpenResult(DVZ_E_NOT_REQUEST);
     }
-    return TryOpen(target, keys);
+    return TryOpen(target, ring);
 }
 }  // namespace
 
@@ -92,24 +93,28 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
     std::string hash;
     const std::optional<std::string_view> sent = SingleQueryText(parts.query, "request");
     OpenResult opened =
-        sent ? OpenRequest(requestRoute.path, *sent, keys_, hash) : OpenResult(DVZ_E_NOT_REQUEST);
+        sent ? OpenRequest(requestRoute.path, *sent, ring_, hash) : OpenResult(DVZ_E_NOT_REQUEST);
     std::optional<OpenedRequest>& request = opened.Request();
-    if (request && requireSealed_ && !request->sealed) {
-        routed.answer = Error(ErrorPage::Unreadable);
-        routed.answer.note = "not sealed";
-    } else if (!request) {
+    if (!request) {
         routed.answer =
             Error(opened.Status() == DVZ_E_NO_MEMORY ? ErrorPage::Unavailable : ErrorPage::Unreadable);
+    } else if (requireSealed_ && !request->sealed) {
+        // The page of any request that does not open: once only sealed requests
+        // count, what an unsealed one holds is no one's concern.
+        routed.answer = Error(ErrorPage::Unreadable);
+        routed.answer.sealed = false;
     } else if (forwarding_ && method == "GET") {
         routed.answer.contentType = kHtml;
         routed.answer.backend = request->backend;
         routed.answer.kind = request->kind;
+        routed.answer.sealed = request->sealed;
         routed.forward = std::move(request);
     } else {
         routed.answer.contentType = kHtml;
         routed.answer.body = RequestPageHtml(*request, nullptr);
         routed.answer.backend = request->backend;
         routed.answer.kind = request->kind;
+        routed.answer.sealed = request->sealed;
         // A HEAD does not reach the back end (it must not activate anything), so
         // the length of the page that a GET would get is not known.
         routed.answer.lengthKnown = !forwarding_;
@@ -131,6 +136,7 @@ Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
     answer.route = routed.answer.route;
     answer.backend = routed.answer.backend;
     answer.kind = routed.answer.kind;
+    answer.sealed = routed.answer.sealed;
     answer.requestHash = routed.answer.requestHash;
     return answer;
 }
@@ -140,11 +146,12 @@ std::string ForwardBody(const OpenedRequest& request) {
     AppendJsonQuoted(body, BackendWord(request.backend));
     body += ",\"kind\":";
     AppendJsonQuoted(body, KindWord(request.kind.value_or(Kind::Activation)));
-    body += ",\"seed\":";
-    AppendJsonQuoted(body, request.seed);
     if (request.sealed) {
         body += ",\"sealed\":true,\"keyId\":";
         AppendJsonQuoted(body, request.keyId);
+    } else {
+        body += ",\"seed\":";
+        AppendJsonQuoted(body, request.seed);
     }
     for (const RequestField& field : request.Fields()) {
         body += ',';

@@ -25,6 +25,7 @@ struct Answer {
     const char* route = "other";  // one of the known paths, or "other": never what a client sent
     std::optional<Backend> backend;
     std::optional<Kind> kind;
+    std::optional<bool> sealed;  // set when the request data opened
     std::string requestHash;
     std::string note;
 
@@ -47,10 +48,10 @@ struct Routed {
 
 class Router {
 public:
-    // `keys` open sealed requests (none: they get the 400 page); with
-    // requireSealed, so do requests of the specified format.
-    Router(bool forwarding, const Metrics& metrics, const KeyRing* keys = nullptr, bool requireSealed = false)
-        : forwarding_(forwarding), requireSealed_(requireSealed), metrics_(metrics), keys_(keys) {}
+    // ring: the keys that open sealed requests (null: none); requireSealed: a
+    // request in the unsealed format is answered as unreadable.
+    Router(bool forwarding, const Metrics& metrics, const KeyRing* ring = nullptr, bool requireSealed = false)
+        : forwarding_(forwarding), metrics_(metrics), ring_(ring), requireSealed_(requireSealed) {}
 
     Routed Route(std::string_view method, std::string_view target) const;
 
@@ -62,13 +63,13 @@ public:
 
 private:
     bool forwarding_;
-    bool requireSealed_;
     const Metrics& metrics_;
-    const KeyRing* keys_;
+    const KeyRing* ring_;
+    bool requireSealed_;
 };
 
-// The JSON object POSTed to the back end: backend, kind, seed and the fields,
-// and for a sealed request "sealed": true and its "keyId" (its seed is empty).
+// The JSON object POSTed to the back end: backend, kind, seed (sealed and keyId
+// for a sealed request) and the fields.
 std::string ForwardBody(const OpenedRequest& request);
 
 }  // namespace divovivazezo::service

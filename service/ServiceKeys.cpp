@@ -1,99 +1,66 @@
 #include "ServiceKeys.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <stdexcept>
+#include "KeyFile.h"
 
 namespace divovivazezo::service {
 
 namespace {
 
-// Larger than any key file: a private key text and a line end.
-constexpr std::size_t kKeyFileCapacity = 64;
-
-struct KeyText {
-    char bytes[kKeyFileCapacity + 1] = {};
-    ~KeyText() {
-        volatile char* p = bytes;
-        for (std::size_t i = 0; i < sizeof bytes; ++i) p[i] = 0;
-    }
+// A text that the library returned, released with dvz_free.
+struct LibraryText {
+    char* text = nullptr;
+    ~LibraryText() { dvz_free(text); }
 };
 
-std::runtime_error KeyFileError(const std::string& path, const std::string& what) {
-    return std::runtime_error("the key file " + path + " " + what);
+KeyFileError LibraryFailure(const std::string& path, dvz_status status) {
+    return KeyFileError("cannot use the key file " + QuotedPath(path) + ": " + dvz_status_text(status));
 }
 
-std::string Mode(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
-}
-
-void Read(const std::string& path, KeyText& text) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) throw KeyFileError(path, std::string("cannot be read: ") + std::strerror(errno));
-    struct Close {
-        int descriptor;
-        ~Close() { close(descriptor); }
-    } closer{descriptor};
-    struct stat status;
-    if (fstat(descriptor, &status) != 0)
-        throw KeyFileError(path, std::string("cannot be read: ") + std::strerror(errno));
-    if (!S_ISREG(status.st_mode)) throw KeyFileError(path, "is not a regular file");
-    if ((status.st_mode & 077) != 0) {
-        throw KeyFileError(path, "is open to others (mode " + Mode(status.st_mode) +
-                                     "): a private key must be readable by the service alone (chmod 600, or "
-                                     "systemd's LoadCredential=)");
+// The key id of the private key text read from path.
+std::string KeyIdOf(const KeyFileText& text, const std::string& path) {
+    LibraryText publicKey;
+    dvz_status status = dvz_public_key(text.c_str(), &publicKey.text);
+    if (status == DVZ_E_KEY) {
+        throw KeyFileError(
+            "the key file " + QuotedPath(path) +
+            " holds no private key text (43 base64url characters, as shortcode keygen writes it)");
     }
-    std::size_t length = 0;
-    for (;;) {
-        const ssize_t got = read(descriptor, text.bytes + length, kKeyFileCapacity + 1 - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw KeyFileError(path, std::string("cannot be read: ") + std::strerror(errno));
-        if (got == 0) break;
-        length += static_cast<std::size_t>(got);
-        if (length > kKeyFileCapacity) break;
-    }
-    if (length > kKeyFileCapacity || std::memchr(text.bytes, '\0', length) != nullptr) {
-        throw KeyFileError(path, "holds more than one private key text");
-    }
-    text.bytes[length] = '\0';
+    if (status != DVZ_OK) throw LibraryFailure(path, status);
+    LibraryText keyId;
+    status = dvz_key_id(publicKey.text, &keyId.text);
+    if (status != DVZ_OK) throw LibraryFailure(path, status);
+    return keyId.text;
 }
 
 }  // namespace
 
-std::optional<KeyRing> LoadServiceKeys(const std::vector<std::string>& paths) {
-    if (paths.empty()) return std::nullopt;
-    std::vector<KeyText> texts(paths.size());
+ServiceKeys ServiceKeys::Load(const std::vector<std::string>& files) {
+    ServiceKeys keys;
+    if (files.empty()) return keys;
+    std::vector<std::unique_ptr<KeyFileText>> texts;
     std::vector<const char*> pointers;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        Read(paths[i], texts[i]);
-        pointers.push_back(texts[i].bytes);
+    for (const std::string& path : files) {
+        texts.push_back(std::make_unique<KeyFileText>());
+        ReadKeyFile(path, *texts.back());
+        std::string keyId = KeyIdOf(*texts.back(), path);
+        for (std::size_t earlier = 0; earlier < keys.keyIds_.size(); ++earlier) {
+            if (keys.keyIds_[earlier] == keyId) {
+                throw KeyFileError("the key files " + QuotedPath(files[earlier]) + " and " +
+                                   QuotedPath(path) + " hold keys of one key id (" + keyId +
+                                   "): give each key once");
+            }
+        }
+        keys.keyIds_.push_back(std::move(keyId));
+        pointers.push_back(texts.back()->c_str());
     }
     try {
-        return KeyRing(pointers.data(), pointers.size());
+        keys.ring_.emplace(pointers.data(), pointers.size());
     } catch (const Error& error) {
-        if (error.Status() == DVZ_E_DUPLICATE_KEY) {
-            throw std::runtime_error("two of the key files hold keys of one key id (the same key twice?)");
-        }
-        if (error.Status() != DVZ_E_KEY)
-            throw std::runtime_error(std::string("the key files: ") + error.what());
+        throw KeyFileError(std::string("cannot make the key ring: ") + error.what());
     }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        try {
-            KeyRing(&pointers[i], 1);
-        } catch (const Error&) {
-            throw KeyFileError(paths[i],
-                               "is no key file: it must hold one private key text (43 base64url characters, "
-                               "as shortcode keygen writes it) and at most one line end");
-        }
-    }
-    throw std::runtime_error("the key files hold no usable keys");
+    return keys;
 }
 
 }  // namespace divovivazezo::service

@@ -1,6 +1,5 @@
-// The private keys that open sealed requests, read from their files once at
-// start: each file must be readable by the service alone, as systemd's
-// LoadCredential= leaves it (mode 0400 or 0600), and hold one private key text.
+// The key ring that opens sealed requests, made once at start from the key files
+// that --key names.
 #ifndef SHORTCODE_SERVICE_SERVICEKEYS_H
 #define SHORTCODE_SERVICE_SERVICEKEYS_H
 
@@ -12,10 +11,22 @@
 
 namespace divovivazezo::service {
 
-// Nothing for no files. Throws std::runtime_error naming the file and what is
-// wrong with it: missing, not a regular file, readable or writable by the group
-// or others, or not a key; or two keys of one key id.
-std::optional<KeyRing> LoadServiceKeys(const std::vector<std::string>& paths);
+class ServiceKeys {
+public:
+    // Reads every file (KeyFile.h) and makes one ring of their keys; the texts
+    // read are wiped before it returns. Throws KeyFileError for a file that cannot
+    // be used, that holds no private key text, or whose key has the key id of
+    // another file's.
+    static ServiceKeys Load(const std::vector<std::string>& files);
+
+    const KeyRing* Ring() const { return ring_ ? &*ring_ : nullptr; }  // null without keys
+    // The key ids of the ring, in the order of the files ("1a2b3c4d").
+    const std::vector<std::string>& KeyIds() const { return keyIds_; }
+
+private:
+    std::optional<KeyRing> ring_;
+    std::vector<std::string> keyIds_;
+};
 
 }  // namespace divovivazezo::service
 

@@ -157,14 +157,12 @@ void Declare(CLI::App& app, ServiceOptions& options) {
             ->type_name("SECONDS");
     }
     app.add_option("--key", options.keyFiles,
-                   "a private key file that opens sealed requests, readable\nby the service alone (give it "
-                   "again for more keys:\nan old and a new one; default: none, and sealed\nrequests get the "
-                   "400 page)")
+                   "a file holding a private key text, readable by its\nowner alone: sealed requests for "
+                   "its key open\n(repeatable: an old and a new key while rotating)")
         ->type_name("FILE")
-        ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--require-sealed", options.requireSealed,
-                 "answer requests that are not sealed with the 400 page\n(needs --key)")
+                 "answer requests that are not sealed as unreadable\n(needs --key)")
         ->disable_flag_override();
     app.add_flag("-h,--help", options.help, "show this help")->disable_flag_override();
     app.add_flag("--version", options.version, "show the version")->disable_flag_override();
@@ -242,8 +240,8 @@ ServiceOptions ParseServiceOptions(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& error) {
         throw UsageError(MessageOf(error, app));
     }
-    if (options.requireSealed && options.keyFiles.empty() && !options.help && !options.version) {
-        throw UsageError("--require-sealed needs the keys that open sealed requests: give --key FILE");
+    if (options.requireSealed && options.keyFiles.empty()) {
+        throw UsageError("--require-sealed needs a --key: no request would open");
     }
     return options;
 }

@@ -30,9 +30,9 @@ struct ServiceOptions {
     // arrive whole.
     std::chrono::milliseconds stopTimeout{5000};
     unsigned threads = 0;  // 0: one per core
-    // Private key files that open sealed requests (ServiceKeys.h); with
-    // requireSealed, requests of the specified format get the 400 page.
+    // Private key files (KeyFile.h): the key ring that opens sealed requests.
     std::vector<std::string> keyFiles;
+    // Refuse requests in the unsealed format.
     bool requireSealed = false;
     bool help = false;
     bool version = false;

@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
             std::cout << "shortcode-service (DIvOvivaZezo) " << dvz_version() << "\n";
             return 0;
         }
-        // Before listening: a service that cannot open sealed requests does not start.
-        const std::optional<divovivazezo::KeyRing> keys = LoadServiceKeys(options.keyFiles);
+        // Before anything listens: a key that cannot be used ends the start.
+        const ServiceKeys keys = ServiceKeys::Load(options.keyFiles);
         IgnoreSignals();
         RaiseDescriptorLimit();
-        return RunHttpServer(options, {NotifyReady, NotifyStopping}, keys ? &*keys : nullptr);
+        return RunHttpServer(options, keys, {NotifyReady, NotifyStopping});
     } catch (const UsageError& error) {
         std::cerr << "shortcode-service: " << error.what() << " (see shortcode-service --help)\n";
         return 2;

@@ -143,6 +143,11 @@ TEST(CppHeader, SealedRequestsWithAKeyRing) {
     EXPECT_EQ(bitanswer.requestText, "REQ");
     EXPECT_EQ(bitanswer.kind, Kind::Return);
     EXPECT_FALSE(divovivazezo::Open(divovivazezo::BitanswerAddress("REQ", Kind::Return), &ring).sealed);
+    // A ring from texts in the caller's own memory, a key file's line end kept.
+    const std::string keyFile = pair.PrivateKey() + "\n";
+    const char* const texts[] = {keyFile.c_str()};
+    const divovivazezo::KeyRing fromTexts(texts, 1);
+    EXPECT_EQ(divovivazezo::Open(address, &fromTexts).keyId, opened.keyId);
 
     const auto status = [](auto&& call) {
         try {

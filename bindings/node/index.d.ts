@@ -31,6 +31,16 @@ export declare const Status: {
   readonly IDENTIFY_CODE: 7;
   readonly PATH: 8;
   readonly AMBIGUOUS: 9;
+  /** A sealed request, opened without a KeyRing. */
+  readonly NO_KEY_RING: 10;
+  /** A sealed request for a key that is not in the KeyRing. */
+  readonly UNKNOWN_KEY: 11;
+  /** A key text that is no key. */
+  readonly KEY: 12;
+  /** Two keys of one key id for one KeyRing. */
+  readonly DUPLICATE_KEY: 13;
+  /** The operating system's random source gave nothing. */
+  readonly RANDOM: 14;
 };
 export type Status = (typeof Status)[keyof typeof Status];
 
@@ -61,14 +71,50 @@ export interface FnoFields {
 interface OpenedRequestBase {
   /** null for bare request data, which names no path. */
   readonly kind: Kind | null;
-  /** The four letters of the seed. */
-  readonly seed: string;
   readonly payload: Buffer;
 }
+/** A request in the specified format: its seed, no key. */
+interface UnsealedRequest {
+  readonly sealed: false;
+  /** The four letters of the seed. */
+  readonly seed: string;
+  readonly keyId: null;
+}
+/** A request sealed for a key of the KeyRing it was opened with: no seed. */
+interface SealedRequest {
+  readonly sealed: true;
+  readonly seed: null;
+  /** The key it was sealed for: 8 lower-case hexadecimal digits. */
+  readonly keyId: string;
+}
+type OpenedLayout =
+  | { readonly backend: typeof Backend.BITANSWER; readonly fields: BitanswerFields }
+  | { readonly backend: typeof Backend.FNO; readonly fields: FnoFields };
 /** A request opened and checked by openRequest (a frozen object). */
-export type OpenedRequest =
-  | (OpenedRequestBase & { readonly backend: typeof Backend.BITANSWER; readonly fields: BitanswerFields })
-  | (OpenedRequestBase & { readonly backend: typeof Backend.FNO; readonly fields: FnoFields });
+export type OpenedRequest = OpenedRequestBase & OpenedLayout & (UnsealedRequest | SealedRequest);
+
+/** A new key pair: the private key text in a Buffer (overwrite it once used), the public key text. */
+export interface KeyPair {
+  readonly privateKey: Buffer;
+  readonly publicKey: string;
+}
+
+/**
+ * The private keys that open sealed requests, such as an old and a new key while a
+ * service's key changes. close() wipes and releases the library's copies.
+ */
+export declare class KeyRing {
+  /**
+   * From private key texts (each may end in one line end, as a key file holds it);
+   * give Buffers and overwrite them once the ring is made.
+   * @throws RequestError EMPTY (no key), KEY (a text that is no private key), DUPLICATE_KEY.
+   * @throws TypeError for a value of the wrong type or a NUL in a text.
+   */
+  constructor(privateKeys: readonly Text[]);
+  /** Wipes and releases the keys; closing twice is fine. */
+  close(): void;
+  readonly closed: boolean;
+}
 
 /**
  * The request address (the QR code's text) for a Bitanswer request text.
@@ -87,11 +133,47 @@ export declare function fnoAddress(requestCode: Text, licenseCode: Text, machine
                                    kind?: Kind): string;
 
 /**
- * Opens a request address, or bare request data (seed and body), and checks it
- * strictly: the padding, the layout, the identifyCode, the path against the layout.
- * @throws RequestError with the status of the first fault found.
+ * The request address of a Bitanswer request sealed for a public key text.
+ * @throws RequestError as bitanswerAddress, KEY for a text that is no public key, RANDOM.
  */
-export declare function openRequest(addressOrData: Text): OpenedRequest;
+export declare function sealedBitanswerAddress(publicKey: Text, text: Text, kind?: Kind): string;
+
+/**
+ * The request address of an FNO request sealed for a public key text.
+ * @throws RequestError as fnoAddress, KEY for a text that is no public key, RANDOM.
+ */
+export declare function sealedFnoAddress(publicKey: Text, requestCode: Text, licenseCode: Text, machineId: Text,
+                                         productName: Text, kind?: Kind): string;
+
+/**
+ * Opens a request address, or bare request data (seed and body), and checks it
+ * strictly: the padding, the layout, the identifyCode, the path against the layout;
+ * with a KeyRing, sealed requests too (from an address or a target only).
+ * @throws RequestError with the status of the first fault found (NO_KEY_RING, UNKNOWN_KEY...).
+ * @throws TypeError for a closed KeyRing or a value of the wrong type.
+ */
+export declare function openRequest(addressOrData: Text, keyRing?: KeyRing | null): OpenedRequest;
+
+/**
+ * A new key pair from the operating system's random source.
+ * @throws RequestError RANDOM when the source fails.
+ */
+export declare function generateKeyPair(): KeyPair;
+
+/**
+ * The public key text of a private key text.
+ * @throws RequestError KEY for a text that is no private key.
+ */
+export declare function publicKeyOf(privateKey: Text): string;
+
+/**
+ * The key id of a public key text: 8 lower-case hexadecimal digits.
+ * @throws RequestError KEY for a text that is no public key.
+ */
+export declare function keyIdOf(publicKey: Text): string;
+
+/** The public key text that the loaded library's builders seal every address for, or null. */
+export declare function sealingKey(): string | null;
 
 /** The version of the loaded library, e.g. "1.2.0". */
 export declare function libraryVersion(): string;

@@ -80,6 +80,6 @@ service_pid=""
 echo "== bash scripts/bench-service.sh (a short run)"
 BENCH_SECONDS=1 BENCH_ROUNDS=1 BENCH_THREADS=1 BENCH_WRK_THREADS=1 BENCH_CONNECTIONS=8 \
   bash scripts/bench-service.sh >"$work/bench.log" 2>&1 || fail "scripts/bench-service.sh" "$work/bench.log"
-grep -q '^| \*\*ratio\*\*' "$work/bench.log" || fail "bench-service.sh printed no ratio" "$work/bench.log"
+grep -Eq '\| (\*\*)?ratio(\*\*)? \|' "$work/bench.log" || fail "bench-service.sh printed no ratio" "$work/bench.log"
 cat "$work/bench.log"
 echo "the README's commands work in a newcomer's order"

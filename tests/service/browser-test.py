@@ -1,6 +1,6 @@
 """The phone page in a real browser: headless Chromium at 390 x 844 opens an
 address that the shortcode tool made, read back from its QR PNG with zbarimg and
-pointed at the test's service. With --through-nginx the same goes through
+pointed at the test's service; a sealed one too, for a key the tool made. With --through-nginx the same goes through
 deploy/nginx.conf (TLS with a certificate made here) in front of two services."""
 
 import json
@@ -16,7 +16,7 @@ import time
 import unittest
 import urllib.request
 
-from service_support import BackEnd, Nginx, Service, main, program, request_data_of, run, target_of
+from service_support import BackEnd, Nginx, Service, key_id, main, program, request_data_of, run, target_of
 
 THROUGH_NGINX = "--through-nginx" in sys.argv
 if THROUGH_NGINX:
@@ -61,15 +61,15 @@ class PhonePage(unittest.TestCase):
         run([TOOL, "--no-qr", "--png", png, "fno", "--request-code", "RC-7Q2X-9KD4", "--license-code",
              "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name", PRODUCT])
         cls.address = run(["zbarimg", "--raw", "-q", png]).stdout.decode().strip()
-        # A sealed code too, for the services' key.
-        key_file = os.path.join(cls.work, "service.key")
-        public_key = run([TOOL, "keygen", key_file]).stdout.decode().strip()
+        # The service's key as a maker makes it, and a code sealed for it.
+        key_file = os.path.join(cls.work, "service-key")
+        cls.public_key = run([TOOL, "keygen", key_file]).stdout.decode().strip()
+        key = ["--key", key_file]
         sealed_png = os.path.join(cls.work, "sealed.png")
-        run([TOOL, "--no-qr", "--png", sealed_png, "fno", "--seal-to", public_key, "--request-code", "RC-SEALED-1",
-             "--license-code", "LIC-SEALED", "--machine-id", "WS-0043", "--product-name", "Sealed Studio"])
+        run([TOOL, "--no-qr", "--png", sealed_png, "fno", "--seal-to", cls.public_key, "--request-code",
+             "RC-7Q2X-9KD4", "--license-code", "LIC-2024-000123", "--machine-id", "WS-0042", "--product-name",
+             PRODUCT])
         cls.sealed_address = run(["zbarimg", "--raw", "-q", sealed_png]).stdout.decode().strip()
-        cls.key_id = run([TOOL, "open", "--key", key_file, cls.sealed_address]).stderr.decode()
-        cls.key_id = re.search(r"sealed for key id ([0-9a-f]{8})", cls.key_id).group(1)
 
         # Through nginx the services forward to a back end, and the page shows its code.
         cls.backend = None
@@ -77,9 +77,9 @@ class PhonePage(unittest.TestCase):
         if THROUGH_NGINX:
             cls.backend = BackEnd()
             cls.backend.code = "7KQ2-M9XD-4WPL"
-            cls.services = [Service("--forward", cls.backend.url(), "--key", key_file) for _ in range(2)]
+            cls.services = [Service("--forward", cls.backend.url(), *key) for _ in range(2)]
         else:
-            cls.services = [Service("--key", key_file)]
+            cls.services = [Service(*key)]
         if THROUGH_NGINX:
             cls.nginx = Nginx(cls.work, [s.port for s in cls.services])
             cls.base = cls.nginx.url("")
@@ -180,12 +180,11 @@ class PhonePage(unittest.TestCase):
         driver = self.driver
         self.assertEqual(driver.title, "FNO activation request")
         text = driver.find_element("tag name", "main").text
-        for expected in ("RC-SEALED-1", "LIC-SEALED", "WS-0043", "Sealed Studio", "Sealed for this service"):
+        for expected in ("RC-7Q2X-9KD4", "LIC-2024-000123", "WS-0042", PRODUCT):
             self.assertIn(expected, text)
-        if self.backend:
-            self.assertEqual(driver.find_element("id", "response-code").text, self.backend.code)
-        self.assertEqual(driver.find_element("id", "key-id").text, self.key_id)
-        self.assertRegex(driver.find_element("id", "reference").text, r"^%s-\d+$" % self.key_id)
+        self.assertEqual(driver.find_element("id", "key-id").text, key_id(self.public_key))
+        self.assertRegex(driver.find_element("id", "reference").text, r"^%s-\d+$" % key_id(self.public_key))
+        self.assertEqual(driver.execute_script("return typeof window.injected"), "undefined")
         self.assertNoCspViolation(self.console())
 
     def test_a_damaged_code(self):

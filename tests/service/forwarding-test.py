@@ -3,14 +3,16 @@ responseCode, 502 for every way a back end can fail, and a graceful stop while a
 forwarded request is in progress."""
 
 import json
+import shutil
 import socket
 import struct
+import tempfile
 import threading
 import time
 import unittest
 
-from service_support import (BackEnd, Service, free_port, get, main, make_address, request_data_of, request_hash,
-                             target_of)
+from service_support import (BackEnd, Service, free_port, get, key_id, main, make_address, make_key_pair,
+                             request_data_of, request_hash, target_of, write_key_file)
 
 FORWARD_TIMEOUT = 1.5
 BACKEND_FAILED = "The licence server did not answer; try again later."
@@ -20,14 +22,17 @@ class Forwarding(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.backend = BackEnd()
+        cls.work = tempfile.mkdtemp(prefix="service-forwarding-")
+        private, cls.public_key = make_key_pair()
         cls.service = Service("--forward", cls.backend.url("/v1/activate?site=7"), "--forward-timeout",
-                              str(FORWARD_TIMEOUT))
+                              str(FORWARD_TIMEOUT), "--key", write_key_file(cls.work, "key", private))
         cls.port = cls.service.port
 
     @classmethod
     def tearDownClass(cls):
         cls.backend.close()
         cls.service.finish()
+        shutil.rmtree(cls.work, ignore_errors=True)
 
     def setUp(self):
         self.backend.mode = "code"
@@ -38,13 +43,18 @@ class Forwarding(unittest.TestCase):
     def test_the_page_shows_the_code_and_the_json_carries_exactly_the_fields(self):
         fno = make_address("fno", "activation", "RC-1", "LC-2", "machine \"3\"", "caf\u00e9 <b>")
         bitanswer = make_address("bitanswer", "return", "BA-TEXT,x:y")
+        sealed = make_address("fno", "return", "RC-4", "", "machine-5", "Widget", seal_to=self.public_key)
         cases = [
             (fno, {"backend": "fno", "kind": "activation", "requestCode": "RC-1", "licenseCode": "LC-2",
                    "machineId": "machine \"3\"", "productName": "caf\u00e9 <b>"}),
             (bitanswer, {"backend": "bitanswer", "kind": "return", "requestText": "BA-TEXT,x:y"}),
+            # A sealed request has no seed: the key it was sealed for instead.
+            (sealed, {"backend": "fno", "kind": "return", "requestCode": "RC-4", "licenseCode": "",
+                      "machineId": "machine-5", "productName": "Widget", "sealed": True,
+                      "keyId": key_id(self.public_key)}),
         ]
         for address, fields in cases:
-            with self.subTest(fields["backend"]):
+            with self.subTest(fields["backend"], sealed="sealed" in fields):
                 self.backend.received.clear()
                 self.backend.code = "RESP-%s-0042" % fields["backend"].upper()
                 response = get(self.port, target_of(address))
@@ -59,11 +69,11 @@ class Forwarding(unittest.TestCase):
                 self.assertEqual(sent["headers"]["Content-Type"], "application/json")
                 self.assertEqual(sent["headers"]["Host"], "127.0.0.1:%d" % self.backend.port)
                 body = json.loads(sent["body"].decode("utf-8"))
-                expected = dict(fields, seed=request_data_of(address)[:4])
+                expected = dict(fields) if "sealed" in fields else dict(fields, seed=request_data_of(address)[:4])
                 identify = body.pop("identifyCode")
                 self.assertRegex(identify, r"^\d+$")
                 self.assertEqual(body, expected)
-                self.assertIn("%s-%s" % (expected["seed"], identify), page)
+                self.assertIn("%s-%s" % (expected.get("keyId") or expected["seed"], identify), page)
 
     def test_interim_answers_are_read_through(self):
         address = make_address("fno", "activation", "RC-I", "LC-I", "m", "p")

@@ -1,10 +1,9 @@
 """shortcode-service over raw HTTP: each case checks the status and the whole
 header set of the answer; then the limits, timeouts, log and metrics."""
 
-import base64
-import hashlib
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -12,9 +11,9 @@ import tempfile
 import time
 import unittest
 
-from service_support import (SECURITY_HEADERS, SERVICE, Connection, Service, exchange, get, main, make_address,
-                             make_key_pair, make_sealed_address, request_data_of, request_hash, start_process,
-                             target_of)
+from service_support import (SECURITY_HEADERS, SERVICE, Connection, Service, exchange, get, key_id, main,
+                             make_address, make_key_pair, request_data_of, request_hash, start_process, target_of,
+                             write_key_file)
 
 UNREADABLE = "this code could not be read; scan it again"
 HTML = "text/html; charset=utf-8"
@@ -348,14 +347,16 @@ class HttpCases(unittest.TestCase):
         records = self.service.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 400)
         good = [r for r in records if r["request_hash"] == request_hash(data)]
         self.assertEqual(len(good), 1)
-        self.assertEqual(set(good[0]), {"time", "level", "method", "path", "status", "backend", "kind",
+        self.assertEqual(set(good[0]), {"time", "level", "method", "path", "status", "backend", "kind", "sealed",
                                         "duration_ms", "request_hash"})
+        self.assertIs(good[0]["sealed"], False)
         self.assertEqual((good[0]["method"], good[0]["path"], good[0]["status"], good[0]["backend"],
                           good[0]["kind"]), ("GET", "/Activation/FnoReturn", 200, "fno", "return"))
         self.assertRegex(good[0]["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
         bad = [r for r in records if r["request_hash"] == request_hash(data[:-8])]
         self.assertEqual(len(bad), 1)
         self.assertEqual((bad[0]["status"], bad[0]["backend"], bad[0]["kind"]), (400, None, None))
+        self.assertNotIn("sealed", bad[0])
 
         deadline = time.monotonic() + 10
         while len([r for r in self.service.log_records() if r["path"] == "other"]) < len(mangled):
@@ -377,6 +378,119 @@ class HttpCases(unittest.TestCase):
         self.assertIn("# TYPE shortcode_request_duration_seconds histogram", metrics)
         self.assertRegex(metrics, r"shortcode_open_connections [1-9]")
         self.assertNotIn("/nowhere", metrics)  # unknown paths are counted as "other"
+        self.assertRegex(metrics, r'shortcode_opened_requests_total\{format="unsealed"\} [1-9]')
+        self.assertIn('shortcode_opened_requests_total{format="sealed"} 0\n', metrics)
+
+    def test_sealed_requests_without_keys(self):
+        """A service that holds no key cannot open a sealed request: the page of
+        every request that does not open."""
+        _, public = make_key_pair()
+        address = make_address("fno", "activation", "RC-1", "LC-1", "m-1", "P-1", seal_to=public)
+        response = get(self.port, target_of(address))
+        self.assertEqual(response.status, 400)
+        self.assertIn(UNREADABLE, response.text())
+
+
+class SealedCases(unittest.TestCase):
+    """A service that holds two keys (a rotation under way) opens requests sealed
+    for either, and the unsealed ones; with --require-sealed only the sealed ones."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="service-keys-")
+        (cls.old_private, cls.old_public), (cls.new_private, cls.new_public) = make_key_pair(), make_key_pair()
+        cls.key_files = [write_key_file(cls.work, "old-key", cls.old_private),
+                         write_key_file(cls.work, "new-key", cls.new_private)]
+        key_args = [arg for path in cls.key_files for arg in ("--key", path)]
+        cls.service = Service(*key_args)
+        cls.strict = Service("--require-sealed", *key_args)
+        cls.fno = make_address("fno", "activation", "RC-S1", "LC-S2", "machine-S3", "Widget <S4>",
+                               seal_to=cls.new_public)
+        cls.unsealed = make_address("fno", "activation", "RC-U1", "LC-U2", "machine-U3", "Widget U4")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.finish()
+        cls.strict.finish()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_sealed_requests_open_under_either_key(self):
+        cases = [
+            (self.fno, self.new_public, "FNO activation request", ["RC-S1", "LC-S2", "machine-S3", "Widget &lt;S4&gt;"]),
+            (make_address("bitanswer", "return", "BA-SEALED-RETURN", seal_to=self.old_public), self.old_public,
+             "Bitanswer return request", ["BA-SEALED-RETURN"]),
+            (make_address("fno", "return", "RC-S5", "", "machine-S6", "Widget S7", seal_to=self.old_public),
+             self.old_public, "FNO return request", ["RC-S5", "machine-S6", "Widget S7"]),
+        ]
+        for address, public, title, values in cases:
+            with self.subTest(title):
+                self.assertTrue(request_data_of(address).startswith("2"))
+                for port in (self.service.port, self.strict.port):
+                    response = get(port, target_of(address))
+                    self.assertEqual(response.status, 200)
+                    page = response.text()
+                    self.assertIn("<h1>%s</h1>" % title, page)
+                    for value in values:
+                        self.assertIn("<dd>%s</dd>" % value, page)
+                    self.assertIn('Sealed for the service\'s key <strong id="key-id">%s</strong>' % key_id(public),
+                                  page)
+                    self.assertRegex(page, r'<strong id="reference">%s-\d+</strong>' % key_id(public))
+
+    def test_what_does_not_open(self):
+        """Any change to sealed data or to its path, and a key the service does not
+        hold, get the one page of every request that does not open."""
+        data = request_data_of(self.fno)
+        _, stranger = make_key_pair()
+        foreign = request_data_of(make_address("fno", "activation", "RC-S1", "LC-S2", "machine-S3", "Widget <S4>",
+                                               seal_to=stranger))
+        cases = {
+            "a character changed": "/Activation/FnoActive?request=" + flip(data, 20),
+            "the last character changed": "/Activation/FnoActive?request=" + flip(data, len(data) - 1),
+            "the key id changed": "/Activation/FnoActive?request=" + flip(data, 2),
+            "truncated": "/Activation/FnoActive?request=" + data[:-4],
+            "padded": "/Activation/FnoActive?request=" + data + "=",
+            "sent as a return": "/Activation/FnoReturn?request=" + data,
+            "sent to the other back end": "/Activation/linuxActive?request=" + data,
+            "sealed for another key": "/Activation/FnoActive?request=" + foreign,
+        }
+        bodies = set()
+        for name, target in cases.items():
+            with self.subTest(name):
+                response = get(self.service.port, target)
+                self.assertEqual(response.status, 400)
+                self.assertIn(UNREADABLE, response.text())
+                bodies.add(response.body)
+        bodies.add(get(self.service.port, "/Activation/FnoActive?request=x").body)
+        self.assertEqual(len(bodies), 1, "every unreadable request gets the same page")
+
+    def test_unsealed_requests(self):
+        """They open beside the sealed ones, except under --require-sealed."""
+        target = target_of(self.unsealed)
+        opened = get(self.service.port, target)
+        self.assertEqual(opened.status, 200)
+        self.assertNotIn("Sealed", opened.text())
+        refused = get(self.strict.port, target)
+        self.assertEqual(refused.status, 400)
+        self.assertEqual(refused.body, get(self.strict.port, "/Activation/FnoActive?request=x").body)
+
+        hashes = {request_hash(request_data_of(self.unsealed)), request_hash(request_data_of(self.fno))}
+        get(self.strict.port, target_of(self.fno))
+        records = self.strict.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 200)
+        facts = sorted((r["status"], r["sealed"], r["backend"]) for r in records if r["request_hash"] in hashes)
+        self.assertEqual(facts[0], (200, True, "fno"))
+        self.assertIn((400, False, None), facts)
+        metrics = get(self.strict.port, "/metrics").text()
+        self.assertRegex(metrics, r'shortcode_opened_requests_total\{format="sealed"\} [1-9]')
+        self.assertRegex(metrics, r'shortcode_opened_requests_total\{format="unsealed"\} [1-9]')
+
+    def test_the_log_names_key_ids_and_never_a_key(self):
+        for service in (self.service, self.strict):
+            events = [r for r in service.log_lines() if r.get("event") == "keys"]
+            self.assertEqual(len(events), 1)
+            self.assertIn("%s, %s" % (key_id(self.old_public), key_id(self.new_public)), events[0]["message"])
+            log = service.stderr_text()
+            for secret in (self.old_private, self.new_private, self.old_private[:16], self.new_private[-16:]):
+                self.assertNotIn(secret, log)
 
 
 class Signals(unittest.TestCase):
@@ -440,105 +554,6 @@ class Signals(unittest.TestCase):
                     connection.close()
 
 
-def key_id_of(public_key):
-    """The key id, computed here: the first 4 bytes of SHA-256 of the public key."""
-    return hashlib.sha256(base64.urlsafe_b64decode(public_key + "=")).hexdigest()[:8]
-
-
-class SealedRequests(unittest.TestCase):
-    """A service with two keys (an old and a new one), one that needs sealed
-    requests, and one with none."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        cls.old_file, cls.old_key = make_key_pair(cls.folder.name, "old.key")
-        cls.new_file, cls.new_key = make_key_pair(cls.folder.name, "new.key", mode=0o400)
-        cls.service = Service("--key", cls.old_file, "--key", cls.new_file)
-        cls.strict = Service("--key", cls.new_file, "--require-sealed")
-        cls.keyless = Service()
-
-    @classmethod
-    def tearDownClass(cls):
-        for service in (cls.service, cls.strict, cls.keyless):
-            service.finish()
-        cls.folder.cleanup()
-
-    def assertUnreadable(self, port, target, what):
-        response = get(port, target)
-        self.assertEqual(response.status, 400, what)
-        self.assertIn(UNREADABLE, response.text(), what)
-        return response.body
-
-    def test_sealed_requests_open_under_either_key(self):
-        cases = [
-            (self.old_key, ("bitanswer", "activation", "BA-SEALED"), "Bitanswer activation request", ["BA-SEALED"]),
-            (self.new_key, ("fno", "return", "RC-S", "", "machine-s", "Widget S"), "FNO return request",
-             ["RC-S", "machine-s", "Widget S"]),
-        ]
-        for key, values, title, shown in cases:
-            with self.subTest(title):
-                address = make_sealed_address(key, *values)
-                self.assertTrue(request_data_of(address).startswith("2"))
-                for port in (self.service.port, self.strict.port if key == self.new_key else None):
-                    if port is None:
-                        continue
-                    response = get(port, target_of(address))
-                    self.assertEqual(response.status, 200)
-                    page = response.text()
-                    self.assertIn("<h1>%s</h1>" % title, page)
-                    for value in shown:
-                        self.assertIn("<dd>%s</dd>" % value, page)
-                    self.assertIn('<strong id="key-id">%s</strong>' % key_id_of(key), page)
-                    self.assertRegex(page, r'<strong id="reference">%s-\d+</strong>' % key_id_of(key))
-
-    def test_what_does_not_open_gets_the_uniform_page(self):
-        address = make_sealed_address(self.old_key, "fno", "activation", "RC-1", "LC-1", "m", "p")
-        data = request_data_of(address)
-        _, other_key = make_key_pair(self.folder.name, "other.key")
-        cases = {
-            "one character changed": "/Activation/FnoActive?request=" + flip(data, 20),
-            "the last character changed": "/Activation/FnoActive?request=" + flip(data, len(data) - 1),
-            "activation edited to return": "/Activation/FnoReturn?request=" + data,
-            "FNO edited to Bitanswer": "/Activation/linuxActive?request=" + data,
-            "a key the service does not hold":
-                target_of(make_sealed_address(other_key, "fno", "activation", "RC-1", "LC-1", "m", "p")),
-            "padded with =": "/Activation/FnoActive?request=" + data + "%3D",
-        }
-        bodies = {self.assertUnreadable(self.service.port, target, name) for name, target in cases.items()}
-        bodies.add(self.assertUnreadable(self.keyless.port, target_of(address), "a service without keys"))
-        plain = make_address("fno", "activation", "RC-1", "LC-1", "m", "p")
-        bodies.add(self.assertUnreadable(self.strict.port, target_of(plain), "the specified format, sealed required"))
-        self.assertEqual(get(self.service.port, target_of(plain)).status, 200, "both formats open by default")
-        self.assertEqual(len(bodies), 1, "every unreadable request gets the same page")
-
-    def test_key_files_that_the_service_refuses(self):
-        if not SERVICE:
-            self.skipTest("SHORTCODE_SERVICE is not set")
-        open_file, _ = make_key_pair(self.folder.name, "open.key", mode=0o644)
-        group_file, _ = make_key_pair(self.folder.name, "group.key", mode=0o640)
-        bad_file = self.folder.name + "/bad.key"
-        with open(bad_file, "w") as bad:
-            bad.write("not a key\n")
-        os.chmod(bad_file, 0o600)
-        cases = [
-            (["--key", open_file], r"the key file .*open\.key is open to others \(mode 0644\)"),
-            (["--key", group_file], r"the key file .*group\.key is open to others \(mode 0640\)"),
-            (["--key", bad_file], r"the key file .*bad\.key is no key file"),
-            (["--key", self.folder.name + "/missing.key"], r"the key file .*missing\.key cannot be read"),
-            (["--key", self.old_file, "--key", self.old_file], r"two of the key files hold keys of one key id"),
-        ]
-        for args, message in cases:
-            with self.subTest(message):
-                refused = subprocess.run([SERVICE, "--listen", "127.0.0.1:0", *args], capture_output=True, text=True,
-                                         timeout=60)
-                self.assertEqual(refused.returncode, 1)
-                self.assertRegex(refused.stderr, r"^shortcode-service: " + message + r"[^\n]*\n$")
-        needs_key = subprocess.run([SERVICE, "--require-sealed"], capture_output=True, text=True, timeout=60)
-        self.assertEqual(needs_key.returncode, 2)
-        self.assertIn("--require-sealed needs", needs_key.stderr)
-
-
 class CommandLine(unittest.TestCase):
     def run_service(self, *args):
         return subprocess.run([SERVICE, *args], capture_output=True, text=True, timeout=60)
@@ -558,6 +573,40 @@ class CommandLine(unittest.TestCase):
                 refused = self.run_service(*args)
                 self.assertEqual(refused.returncode, 2)
                 self.assertRegex(refused.stderr, r"^shortcode-service: [^\n]+\n$")
+
+    def test_key_files_that_are_refused(self):
+        """A key file that others could read, or that holds no key, or a key given
+        twice: one line on standard error naming the file, never its text, and
+        exit status 1."""
+        if not SERVICE:
+            self.skipTest("SHORTCODE_SERVICE is not set")
+        work = tempfile.mkdtemp(prefix="service-key-files-")
+        self.addCleanup(shutil.rmtree, work, True)
+        private, _ = make_key_pair()
+        good = write_key_file(work, "good", private)
+        cases = {
+            "readable by others": (["--key", write_key_file(work, "world", private, 0o644)], "readable by others"),
+            "readable by its group": (["--key", write_key_file(work, "group", private, 0o640)], "readable by others"),
+            "not a key": (["--key", write_key_file(work, "short", private[:-1])], "holds no private key text"),
+            "two keys in one file": (["--key", write_key_file(work, "two", private + "\n" + private)],
+                                     "holds no private key text"),
+            "a long file": (["--key", write_key_file(work, "long", private * 4)], "holds more than a private key"),
+            "missing": (["--key", os.path.join(work, "missing")], "No such file"),
+            "a directory": (["--key", work], "not a regular file"),
+            "the same key twice": (["--key", good, "--key", write_key_file(work, "again", private)],
+                                   "hold keys of one key id"),
+        }
+        for name, (args, message) in cases.items():
+            with self.subTest(name):
+                refused = self.run_service("--listen", "127.0.0.1:0", *args)
+                self.assertEqual(refused.returncode, 1, refused.stderr)
+                self.assertRegex(refused.stderr, r"^shortcode-service: [^\n]+\n$")
+                self.assertIn(message, refused.stderr)
+                self.assertIn(args[-1], refused.stderr)
+                self.assertNotIn(private[:12], refused.stderr)
+        refused = self.run_service("--require-sealed")
+        self.assertEqual(refused.returncode, 2)
+        self.assertRegex(refused.stderr, r"^shortcode-service: --require-sealed needs a --key[^\n]*\n$")
 
     def test_a_port_in_use(self):
         if not SERVICE:

@@ -6,7 +6,9 @@ Every process a test starts is killed when the test process ends, however it end
 (PR_SET_PDEATHSIG), and every wait has a timeout.
 """
 
+import base64
 import ctypes
+import hashlib
 import json
 import os
 import re
@@ -275,34 +277,42 @@ def get(port, target, method="GET", headers=(), version="HTTP/1.1", tls=None, ti
     return exchange(port, data, head=(method == "HEAD"), timeout=timeout, tls=tls)
 
 
-def make_address(backend, kind, *values):
-    """An address from the library's C builders (values are str or bytes)."""
+def make_address(backend, kind, *values, seal_to=None):
+    """An address from the library's C builders (values are str or bytes), sealed
+    for the public key text seal_to when it is given."""
     if not ADDRESS_MAKER:
         raise unittest.SkipTest("REQUEST_ADDRESS_MAKER is not set")
-    argv = [ADDRESS_MAKER.encode(), backend.encode(), kind.encode()]
+    argv = [ADDRESS_MAKER.encode()] + (["--seal-to".encode(), seal_to.encode()] if seal_to else [])
+    argv += [backend.encode(), kind.encode()]
     argv += [v if isinstance(v, bytes) else v.encode("utf-8") for v in values]
     done = subprocess.run(argv, capture_output=True, timeout=60, check=True)
     return done.stdout.decode("ascii").strip()
 
 
-def make_key_pair(folder, name="service.key", mode=0o600):
-    """A new key pair from the library: the private key file (written with `mode`)
-    and the public key text."""
+def make_key_pair():
+    """(private key text, public key text), new from the library."""
     if not ADDRESS_MAKER:
         raise unittest.SkipTest("REQUEST_ADDRESS_MAKER is not set")
-    done = subprocess.run([ADDRESS_MAKER, "keypair"], capture_output=True, timeout=60, check=True)
-    private_key, public_key = done.stdout.decode("ascii").split()
-    path = os.path.join(folder, name)
+    done = subprocess.run([ADDRESS_MAKER, "keygen"], capture_output=True, timeout=60, check=True, text=True)
+    private, public = done.stdout.split()
+    return private, public
+
+
+def write_key_file(directory, name, text, mode=0o600):
+    """A key file as shortcode keygen writes one (the text and a line end)."""
+    path = os.path.join(directory, name)
     descriptor = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
-    os.write(descriptor, (private_key + "\n").encode("ascii"))
-    os.close(descriptor)
+    with os.fdopen(descriptor, "w") as key_file:
+        key_file.write(text + "\n")
     os.chmod(path, mode)
-    return path, public_key
+    return path
 
 
-def make_sealed_address(public_key, backend, kind, *values):
-    """A sealed address from the library's C builders."""
-    return make_address("sealed", public_key, backend, kind, *values)
+def key_id(public_key_text):
+    """The key id of a public key text: the first 4 bytes of the SHA-256 digest of
+    its 32 bytes, in hexadecimal."""
+    key = base64.urlsafe_b64decode(public_key_text + "=")
+    return hashlib.sha256(key).digest()[:4].hex()
 
 
 def target_of(address):

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "HtmlEscape.h"
 #include "JsonText.h"
@@ -62,6 +63,20 @@ TEST(HtmlEscaped, MarkupBecomesReferencesAndWhatDoesNotReadAsItIsBecomesMarkers)
         {"<\xE2\x81\xA6>", "&lt;" + Marker("2066") + "&gt;"},
     };
     for (const auto& c : cases) EXPECT_EQ(HtmlEscaped(c.in), c.out) << c.in;
+
+    // Long plain runs are passed over a block of bytes at a time: what needs
+    // escaping is found at every offset, across the blocks' edges too.
+    for (std::size_t at = 0; at < 40; ++at) {
+        for (const auto& [special, escaped] : {std::pair<std::string, std::string>{"<", "&lt;"},
+                                               {"\x01", Marker("0001")},
+                                               {"\xE2\x80\xAE", Marker("202E")},
+                                               {"\xC3\xA9", "\xC3\xA9"},
+                                               {"\xFF", kFffd}}) {
+            const std::string before(at, 'a');
+            const std::string after(40 - at, 'b');
+            EXPECT_EQ(HtmlEscaped(before + special + after), before + escaped + after) << at;
+        }
+    }
 }
 
 TEST(IsMarkedCodePoint, TheEdgesOfTheRanges) {

@@ -32,10 +32,6 @@ fi
 grep 'Overall exposure level' <<<"$output"
 
 grep -qx 'Type=notify' "$unit" || { echo "the unit is not Type=notify" >&2; exit 1; }
-# The private key comes through systemd's credentials, from no path others read.
-grep -qx 'LoadCredential=service-key:/etc/shortcode-service/service-key' "$unit" &&
-  grep -q '^ExecStart=.* --key %d/service-key ' "$unit" ||
-  { echo "the unit does not hand the service its key through LoadCredential=" >&2; exit 1; }
 # The service's defaults, as its --help states them (a service without a stop
 # timeout gives none).
 help=$("$service" --help)

@@ -19,7 +19,14 @@ const FUNCTIONS = {
   dvz_bitanswer_address: 'int dvz_bitanswer_address(const uint8_t *request_text, int kind, _Out_ void **address)',
   dvz_fno_address: 'int dvz_fno_address(const uint8_t *request_code, const uint8_t *license_code, ' +
     'const uint8_t *machine_id, const uint8_t *product_name, int kind, _Out_ void **address)',
-  dvz_open: 'int dvz_open(const uint8_t *address_or_data, _Out_ void **request)',
+  dvz_bitanswer_sealed_address: 'int dvz_bitanswer_sealed_address(const uint8_t *public_key, ' +
+    'const uint8_t *request_text, int kind, _Out_ void **address)',
+  dvz_fno_sealed_address: 'int dvz_fno_sealed_address(const uint8_t *public_key, const uint8_t *request_code, ' +
+    'const uint8_t *license_code, const uint8_t *machine_id, const uint8_t *product_name, int kind, ' +
+    '_Out_ void **address)',
+  dvz_open_with_keys: 'int dvz_open_with_keys(const uint8_t *address_or_data, void *ring, _Out_ void **request)',
+  dvz_request_sealed: 'int dvz_request_sealed(void *request)',
+  dvz_request_key_id: 'void *dvz_request_key_id(void *request)',
   dvz_request_backend: 'int dvz_request_backend(void *request)',
   dvz_request_kind: 'int dvz_request_kind(void *request)',
   dvz_request_seed: 'void *dvz_request_seed(void *request)',
@@ -27,6 +34,13 @@ const FUNCTIONS = {
   dvz_request_field: 'void *dvz_request_field(void *request, int field)',
   dvz_request_free: 'void dvz_request_free(void *request)',
   dvz_free: 'void dvz_free(void *pointer)',
+  dvz_free_secret: 'void dvz_free_secret(void *text)',
+  dvz_generate_key_pair: 'int dvz_generate_key_pair(_Out_ void **private_key, _Out_ void **public_key)',
+  dvz_public_key: 'int dvz_public_key(const uint8_t *private_key, _Out_ void **public_key)',
+  dvz_key_id: 'int dvz_key_id(const uint8_t *public_key, _Out_ void **key_id)',
+  dvz_key_ring_new: 'int dvz_key_ring_new(const uint8_t **private_keys, size_t count, _Out_ void **ring)',
+  dvz_key_ring_free: 'void dvz_key_ring_free(void *ring)',
+  dvz_sealing_key: 'const char *dvz_sealing_key(void)',
   dvz_status_text: 'const char *dvz_status_text(int status)',
   dvz_version: 'const char *dvz_version(void)',
   dvz_service_address: 'const char *dvz_service_address(void)',

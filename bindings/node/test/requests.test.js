@@ -27,7 +27,8 @@ test('bitanswerAddress builds what the oracle opens, and openRequest reads it ba
 
     const opened = dvz.openRequest(address);
     assert.deepEqual({ ...opened, fields: undefined }, {
-      backend: Backend.BITANSWER, kind, seed: data.slice(0, 4), payload: bitanswerPayload(text), fields: undefined,
+      backend: Backend.BITANSWER, kind, sealed: false, seed: data.slice(0, 4), keyId: null,
+      payload: bitanswerPayload(text), fields: undefined,
     });
     assert.deepEqual(Object.keys(opened.fields), ['requestInfo', 'identifyCode']);
     assert.deepEqual(opened.fields.requestInfo, Buffer.from(text));
@@ -106,6 +107,8 @@ test('wrong arguments are TypeErrors', () => {
 });
 
 const AMBIGUOUS_MACHINE_ID = 'm","productName": "x';
+const KEY = dvz.generateKeyPair();
+const SEALED = dvz.sealedBitanswerAddress(KEY.publicKey, 't');
 const REFUSALS = [
   [Status.ARGUMENT, () => dvz.bitanswerAddress('t', 2)],
   [Status.ARGUMENT, () => dvz.fnoAddress('RC', 'LC', 'm', 'p', 2 ** 32)], // must not wrap to 0
@@ -119,6 +122,13 @@ const REFUSALS = [
     seal('AbCd', fnoPayload(...FNO_VALUES)))],
   [Status.AMBIGUOUS, () => dvz.fnoAddress('RC', 'LC', AMBIGUOUS_MACHINE_ID, 'p')],
   [Status.AMBIGUOUS, () => dvz.openRequest(seal('AbCd', fnoPayload('RC', 'LC', AMBIGUOUS_MACHINE_ID, 'p')))],
+  [Status.NO_KEY_RING, () => dvz.openRequest(SEALED)],
+  [Status.UNKNOWN_KEY, () => dvz.openRequest(SEALED, new dvz.KeyRing([dvz.generateKeyPair().privateKey]))],
+  [Status.KEY, () => dvz.sealedFnoAddress(KEY.publicKey.slice(1), 'RC', 'LC', 'm', 'p')],
+  [Status.KEY, () => new dvz.KeyRing([KEY.privateKey, 'not a key'])],
+  [Status.KEY, () => dvz.publicKeyOf(KEY.publicKey + '=')],
+  [Status.DUPLICATE_KEY, () => new dvz.KeyRing([KEY.privateKey, Buffer.concat([KEY.privateKey, Buffer.from('\n')])])],
+  [Status.EMPTY, () => new dvz.KeyRing([])],
 ];
 
 test('each refusal is a RequestError with its status and the library\'s message', () => {
