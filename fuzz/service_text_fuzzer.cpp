@@ -20,26 +20,6 @@ using namespace divovivazezo::service;
 
 namespace {
 
-std::string Utf8Of(char32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
 // The text that escaped HTML stands for, or nothing when it holds markup other
 // than the five references and the markers, or a marked character as it is.
 std::optional<std::string> TextOfEscapedHtml(std::string_view html) {
@@ -60,7 +40,7 @@ std::optional<std::string> TextOfEscapedHtml(std::string_view html) {
                 return std::nullopt;
             const auto code = static_cast<char32_t>(std::stoul(digits, nullptr, 16));
             if (!IsMarkedCodePoint(code)) return std::nullopt;
-            text += Utf8Of(code);
+            AppendUtf8(text, code);
             at += end + kMarkerEnd.size();
             continue;
         }

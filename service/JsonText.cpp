@@ -11,24 +11,6 @@ namespace {
 // Deep enough for any real answer, shallow enough for the stack.
 constexpr int kMaxDepth = 64;
 
-void AppendUtf8(std::string& out, unsigned long codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 // A strict reader that keeps nothing but the one value it looks for.
 class Reader {
 public:
@@ -216,12 +198,13 @@ private:
                         unsigned long low = 0;
                         if (!Hex4(low)) return false;
                         if (low >= 0xDC00 && low <= 0xDFFF) {
-                            AppendUtf8(raw, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                            AppendUtf8(raw, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) +
+                                                                  (low - 0xDC00)));
                             break;
                         }
                         at_ = back;  // a lone high surrogate, then another escape
                     }
-                    AppendUtf8(raw, unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+                    AppendUtf8(raw, static_cast<char32_t>(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit));
                     break;
                 }
                 default:

@@ -18,6 +18,9 @@ std::string RepairedUtf8(std::string_view text);
 // `skip` then being the length of the subsequence that one U+FFFD replaces.
 std::size_t DecodeUtf8Sequence(std::string_view text, std::size_t at, char32_t& code, std::size_t& skip);
 
+// Appends the code point (U+10FFFF at most, no surrogate) in UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+
 }  // namespace divovivazezo::service
 
 #endif  // SHORTCODE_SERVICE_UTF8REPAIR_H

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "crypto/Base64UrlUnpadded.h"
+#include "crypto/Hpke.h"
 #include "divovivazezo.h"
+#include "shortcode/SealedRequestData.h"
 #include "support/Bytes.h"
 #include "support/CInterfaceTestSupport.h"
 #include "support/SealingTestSupport.h"
@@ -254,6 +256,33 @@ TEST(SealedKeyTexts, KeyPairsPublicKeysAndWhatCannotBeSealedFor) {
     EXPECT_EQ(address, nullptr);
     EXPECT_EQ(dvz_sealing_key(), nullptr) << "this build seals only when asked";
     dvz_free_secret(nullptr);
+}
+
+// The worked example of docs/wire-format.md: RFC 9180's test keys of this suite,
+// its ephemeral key, and the exact request data, which opens again.
+TEST(SealedWireFormat, TheWorkedExampleOfTheDocumentation) {
+    const Bytes privateKey = FromHex("4612c550263fc8ad58375df3f557aac531d26850903e55a9f23f21d8534e8ac8");
+    const Bytes ephemeral = FromHex("52c4a758a802cd8b936eceea314432798d5baf2d7e9235dc084ab1b9cfa2f736");
+    Bytes publicKey(32);
+    divovivazezo::crypto::HpkePublicKey(privateKey.data(), publicKey.data());
+    const std::string payload =
+        "{\"requestCode\": \"RC-7Q2X-9KD4\",\"licenseCode\": \"LIC-2024-000123\",\"identifyCode\": "
+        "\"218185354\","
+        "\"machineId\": \"WS-0042\",\"productName\": \"Widget Pro\"}";
+    std::string data;
+    ASSERT_EQ(divovivazezo::request::SealRequestDataWithEphemeralKey(ephemeral.data(), publicKey.data(),
+                                                                     "/Activation/FnoActive", payload, data),
+              DVZ_OK);
+    EXPECT_EQ(data,
+              "2iyKM1zf9o1Z729Yo6IZow8jX6X0dElO21OptRMFQ90Hxv0QxmyXCBJZwa7z3YcBV7UpPgrE3YJta6FjJCOmW57C"
+              "lt797ST_JrORpTdswTtO5X-2LhBL5BTdyLwhh8i0QOi-XOOyC7F7JePjemqd-Zrifg4Tf-xBqs8dqZGyjV_retqwv"
+              "ULYm82TcWMwENoghGuKA6FUAD5LGesC4o-K5P8rAEbU069xPNRjueQwaaqWTL2-9mhZJOQxEYEdeZ4n_Ljtx");
+    EXPECT_EQ(KeyIdOf("OUjP4K0d22ldeA5ZB3GV2mxWUGsCcyl5SrAryoCBXE0"), "8b228cd7");
+    const MadeRing ring = MakeRing({"RhLFUCY_yK1YN13z9VeqxTHSaFCQPlWp8j8h2FNOisg"});
+    const OpenResult opened =
+        OpenWithKeys(kServiceUrl + "/Activation/FnoActive?request=" + data, ring.ring.get());
+    ASSERT_EQ(opened.status, DVZ_OK);
+    EXPECT_EQ(dvz_request_payload(opened.request.get()), payload);
 }
 
 }  // namespace
