@@ -1,6 +1,8 @@
 // The .NET binding's tests, run with Mono against the library of the build under
 // test. Requests are also sealed here with System.Security.Cryptography, from the
-// documented wire format, as an oracle independent of the library.
+// documented wire format, as an oracle independent of the library. Mono has neither
+// X25519 nor AES-GCM: sealed requests are checked against RFC 7748's keys and a
+// request that the Python tests' oracle (the cryptography package) sealed.
 //
 // Usage: ShortCodeTests.exe EXPECTED-LIBRARY-PATH [--leak-check CALLS [--control]]
 using System;
@@ -40,6 +42,8 @@ internal static class ShortCodeTests
         Case("bad arguments are argument exceptions", BadArguments);
         Case("each refusal is a ShortCodeException with the library's message", Refusals);
         Case("many threads build and open at once", Threads);
+        Case("a request sealed by another implementation opens, for RFC 7748's keys", SealedVector);
+        Case("sealed round trips, key pairs and key rings", SealedRoundTrips);
         Console.WriteLine(failures == 0 ? "all cases passed" : failures + " case(s) FAILED");
         return failures == 0 ? 0 : 1;
     }
@@ -278,6 +282,10 @@ internal static class ShortCodeTests
         Throws<ArgumentException>(() => ShortCode.FnoAddress("RC", "LC", "m", "p\0"), "NUL in product name");
         Throws<ArgumentException>(() => ShortCode.Open("AbCd\0"), "NUL in address");
         Throws<ArgumentException>(() => ShortCode.BitanswerAddress("a\uD800b"), "a lone surrogate");
+        Throws<ArgumentNullException>(() => new KeyRing(null), "no key texts");
+        Throws<ArgumentNullException>(() => new KeyRing(Bytes(BobPrivate), null), "a null key text");
+        Throws<ArgumentException>(() => new KeyRing(new byte[] { 0x41, 0 }), "NUL in a key text");
+        Throws<ArgumentNullException>(() => ShortCode.SealedBitanswerAddress(null, "t"), "no public key");
     }
 
     private static string PathOf(string name) { return ShortCode.ServiceAddress + Paths[name]; }
@@ -302,6 +310,18 @@ internal static class ShortCodeTests
             new { Status = Status.Ambiguous, Call = (Action)(() => ShortCode.FnoAddress("RC", "LC", ambiguousMachineId, "p")) },
             new { Status = Status.Ambiguous,
                   Call = (Action)(() => ShortCode.Open(Seal("AbCd", Bytes(FnoPayload("RC", "LC", ambiguousMachineId, "p"))))) },
+            new { Status = Status.NoKeyRing,
+                  Call = (Action)(() => ShortCode.Open(PathOf("fno activation") + SealedForBob)) },
+            new { Status = Status.UnknownKey,
+                  Call = (Action)(() => ShortCode.Open(PathOf("fno activation") + SealedForBob,
+                                                       new KeyRing(Bytes(AlicePrivate)))) },
+            new { Status = Status.Key,
+                  Call = (Action)(() => ShortCode.SealedFnoAddress(BobPublic.Substring(1), "RC", "LC", "m", "p")) },
+            new { Status = Status.Key, Call = (Action)(() => new KeyRing(Bytes(BobPrivate), Bytes("no key"))) },
+            new { Status = Status.Key, Call = (Action)(() => ShortCode.KeyIdOf(BobPublic + "A")) },
+            new { Status = Status.DuplicateKey,
+                  Call = (Action)(() => new KeyRing(Bytes(BobPrivate), Bytes(BobPrivate + "\r\n"))) },
+            new { Status = Status.Empty, Call = (Action)(() => new KeyRing()) },
         };
         foreach (var refusal in refusals)
         {
@@ -318,7 +338,103 @@ internal static class ShortCodeTests
             }
         }
         // A C# enum holds any int: a value that names no status has the library's answer for it.
-        Equal("unknown status", ShortCode.StatusText((Status)16), "the text of no status");
+        Equal("unknown status", ShortCode.StatusText((Status)46), "the text of no status");
+    }
+
+    // RFC 7748, section 6.1: Alice's and Bob's X25519 keys, as key texts (base64url of the 32 bytes).
+    private const string AlicePrivate = "dwdtCnMYpX08FsFyUbJmRd9ML4frwJkqsXf7pR25LCo";
+    private const string BobPrivate = "XasIfmJKikt54X-Lg4AO5m87sSkmGLb9HC-LJ_-I4Os";
+    private const string BobPublic = "3p7bfXt9wbTTW2HC7OQ1Nz-DQ8hbeGdNrfx-FG-IK08";
+    // FnoPayload("RC-1", "LC-2", "host-7", "Viewer Pro") sealed for Bob's public key under
+    // /Activation/FnoActive, with Alice's key as the ephemeral one, by
+    // bindings/python/tests/independent_sealing.py (seal_data).
+    private const string SealedForBob =
+        "2815WFoUg8AmJMKdUdIt93LQ-91oNvzoNJjga9OukqY6qm05qkH0Q-AQo6ySC_Iv7JXtUcfoVZacKM1UxzxzkqlWeTa_Kkv7XJqPAZL2VSjj" +
+        "Y_WJUO5TyfrWk7LvCfSPxj5gWxAfsC2nVJSnBC16OOfIY5k0JOgGH6HT7PhuC_FQRqQYu8pH8fybQOJLR5-rjNoaVzWDsSYEz4R9s7Bj7nJAn" +
+        "eTJHBhfkK68lY3qxr4w";
+
+    private static string KeyIdByHand(string publicKey)
+    {
+        string base64 = publicKey.Replace('-', '+').Replace('_', '/') + "=";
+        using (var sha = SHA256.Create())
+        {
+            byte[] digest = sha.ComputeHash(Convert.FromBase64String(base64));
+            return string.Concat(digest.Take(4).Select(b => b.ToString("x2")));
+        }
+    }
+
+    private static Status StatusOf(Action call)
+    {
+        try
+        {
+            call();
+        }
+        catch (ShortCodeException e)
+        {
+            return e.Status;
+        }
+        return Status.Ok;
+    }
+
+    private static void SealedVector()
+    {
+        Equal(BobPublic, ShortCode.PublicKeyOf(Bytes(BobPrivate)), "Bob's public key (RFC 7748)");
+        Equal(BobPublic, ShortCode.PublicKeyOf(Bytes(BobPrivate + "\n")), "the same, from a key file's text");
+        Equal(KeyIdByHand(BobPublic), ShortCode.KeyIdOf(BobPublic), "the key id");
+        using (var bob = new KeyRing(Bytes(BobPrivate)))
+        using (var alice = new KeyRing(Bytes(AlicePrivate)))
+        {
+            string address = PathOf("fno activation") + SealedForBob;
+            OpenedRequest opened = ShortCode.Open(address, bob);
+            Expect(opened.Sealed && opened.Seed == null, "a sealed request, without a seed");
+            Equal(KeyIdByHand(BobPublic), opened.KeyId, "the key id it was sealed for");
+            Equal(FnoPayload("RC-1", "LC-2", "host-7", "Viewer Pro"), opened.Payload, "payload");
+            Equal<RequestKind?>(RequestKind.Activation, opened.Kind, "kind");
+            Equal(Status.DoesNotOpen, StatusOf(() => ShortCode.Open(PathOf("fno return") + SealedForBob, bob)),
+                  "under another path");
+            Equal(Status.Path, StatusOf(() => ShortCode.Open(SealedForBob, bob)), "bare sealed data");
+            Equal(Status.NoKeyRing, StatusOf(() => ShortCode.Open(address)), "without a key ring");
+            Equal(Status.UnknownKey, StatusOf(() => ShortCode.Open(address, alice)), "for a key not in the ring");
+        }
+    }
+
+    private static void SealedRoundTrips()
+    {
+        using (KeyPair old = ShortCode.GenerateKeyPair())
+        using (KeyPair current = ShortCode.GenerateKeyPair())
+        {
+            Equal(current.PublicKey, ShortCode.PublicKeyOf(current.PrivateKey), "the public key of the private one");
+            Expect(!old.PrivateKey.SequenceEqual(current.PrivateKey), "two key pairs differ");
+            using (var ring = new KeyRing(old.PrivateKey, current.PrivateKey))
+            {
+                foreach (KeyPair pair in new[] { old, current })
+                {
+                    foreach (RequestKind kind in new[] { RequestKind.Activation, RequestKind.Return })
+                    {
+                        string address = ShortCode.SealedBitanswerAddress(pair.PublicKey, "t \u00e9", kind);
+                        OpenedRequest bitanswer = ShortCode.Open(address, ring);
+                        Equal("t \u00e9", bitanswer.Fields["requestInfo"], "requestInfo");
+                        Equal<RequestKind?>(kind, bitanswer.Kind, "kind");
+                        Equal(ShortCode.KeyIdOf(pair.PublicKey), bitanswer.KeyId, "key id");
+                        string fno = ShortCode.SealedFnoAddress(pair.PublicKey, "RC", "LC", "m", "p", kind);
+                        Expect(fno.StartsWith(PathOf("fno " + kind.ToString().ToLowerInvariant()) + "2"),
+                               "a sealed address: " + fno);
+                        OpenedRequest opened = ShortCode.Open(fno, ring);
+                        Equal("RC|LC|m|p", string.Join("|", new[] { "requestCode", "licenseCode", "machineId",
+                                                                    "productName" }.Select(name => opened.Fields[name])),
+                              "fields");
+                    }
+                }
+                Expect(!ShortCode.Open(ShortCode.BitanswerAddress("t"), ring).Sealed, "unsealed requests open too");
+                ring.Dispose();
+                Throws<ObjectDisposedException>(() => ShortCode.Open(ShortCode.BitanswerAddress("t"), ring),
+                                                "a disposed ring");
+            }
+            byte[] privateKey = current.PrivateKey;
+            current.Dispose();
+            Expect(privateKey.All(b => b == 0), "a disposed key pair's private key overwritten");
+        }
+        Equal(null, ShortCode.SealingKey, "no key compiled into the library under test");
     }
 
     private static void Threads()
@@ -349,11 +465,17 @@ internal static class ShortCodeTests
     }
 
     // Every call path, many times over; the resident size must not grow with the calls.
-    // The control leaks an address's worth of native memory per round, which must show.
+    // The control leaks two addresses' worth of native memory per round, which must show.
     private static int LeakCheck(int calls, bool control)
     {
         string fno = ShortCode.FnoAddress("RC", "LC", "m", "p");
+        KeyPair key = ShortCode.GenerateKeyPair();
+        var keyRing = new KeyRing(key.PrivateKey);
         Action round = () => {
+            ShortCode.Open(ShortCode.SealedFnoAddress(key.PublicKey, "RC", "LC", "m", "p"), keyRing);
+            ShortCode.GenerateKeyPair().Dispose();
+            new KeyRing(key.PrivateKey).Dispose();
+            ShortCode.PublicKeyOf(key.PrivateKey);
             ShortCode.Open(ShortCode.BitanswerAddress("request text"));
             ShortCode.Open(fno);
             try
@@ -370,9 +492,9 @@ internal static class ShortCodeTests
             catch (ShortCodeException)
             {
             }
-            if (control) System.Runtime.InteropServices.Marshal.AllocHGlobal(160);
+            if (control) System.Runtime.InteropServices.Marshal.AllocHGlobal(320);
         };
-        const int callsPerRound = 5;
+        const int callsPerRound = 9;
         for (int i = 0; i < calls / callsPerRound / 10; ++i) round();
         GC.Collect();
         GC.WaitForPendingFinalizers();

@@ -126,6 +126,8 @@ def path(backend, kind):
 
 
 AMBIGUOUS_MACHINE_ID = b'm","productName": "x'
+KEY = dvz.generate_key_pair()
+SEALED_ADDRESS = dvz.sealed_bitanswer_address(KEY.public_key, "t")
 ERRORS = [
     (Status.ARGUMENT, lambda: dvz.bitanswer_address("t", 2)),
     (Status.ARGUMENT, lambda: dvz.fno_address("RC", "LC", "m", "p", 2**32)),  # must not wrap to 0
@@ -138,6 +140,13 @@ ERRORS = [
     (Status.PATH, lambda: dvz.open_request(path("bitanswer", "activation") + seal("AbCd", fno_payload(*FNO_VALUES)))),
     (Status.AMBIGUOUS, lambda: dvz.fno_address("RC", "LC", AMBIGUOUS_MACHINE_ID, "p")),
     (Status.AMBIGUOUS, lambda: dvz.open_request(seal("AbCd", fno_payload(b"RC", b"LC", AMBIGUOUS_MACHINE_ID, b"p")))),
+    (Status.NO_KEY_RING, lambda: dvz.open_request(SEALED_ADDRESS)),
+    (Status.UNKNOWN_KEY, lambda: dvz.open_request(SEALED_ADDRESS, dvz.KeyRing([dvz.generate_key_pair().private_key]))),
+    (Status.KEY, lambda: dvz.sealed_fno_address(KEY.public_key[1:], "RC", "LC", "m", "p")),
+    (Status.KEY, lambda: dvz.KeyRing([KEY.private_key, b"no key"])),
+    (Status.KEY, lambda: dvz.public_key_of(KEY.public_key + "=")),
+    (Status.DUPLICATE_KEY, lambda: dvz.KeyRing([KEY.private_key, bytes(KEY.private_key) + b"\n"])),
+    (Status.EMPTY, lambda: dvz.KeyRing([])),
 ]
 
 
@@ -203,7 +212,7 @@ def test_a_status_newer_than_the_binding_is_still_a_status():
     assert isinstance(status, Status) and status == 42 and status.name == "UNKNOWN_42"
     assert pickle.loads(pickle.dumps(status)) == status
     assert RequestError(42, "message").status == status
-    assert [member.value for member in Status] == list(range(10))
+    assert [member.value for member in Status] == list(range(15))
     with pytest.raises(ValueError):
         Status("42")
 

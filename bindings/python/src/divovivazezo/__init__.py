@@ -12,23 +12,32 @@ from __future__ import annotations
 
 import ctypes
 import enum
+import threading
 import types
 from dataclasses import dataclass
-from typing import Any, Mapping, Optional, Tuple, Union
+from typing import Any, Iterable, List, Mapping, NamedTuple, Optional, Tuple, Union
 
 from . import _library
 
 __all__ = [
     "Backend",
+    "KeyPair",
+    "KeyRing",
     "Kind",
     "OpenedRequest",
     "RequestError",
     "Status",
     "bitanswer_address",
     "fno_address",
+    "generate_key_pair",
+    "key_id_of",
     "library_path",
     "library_version",
     "open_request",
+    "public_key_of",
+    "sealed_bitanswer_address",
+    "sealed_fno_address",
+    "sealing_key",
     "service_address",
 ]
 
@@ -62,6 +71,11 @@ class Status(enum.IntEnum):
     IDENTIFY_CODE = 7
     PATH = 8
     AMBIGUOUS = 9
+    NO_KEY_RING = 10
+    UNKNOWN_KEY = 11
+    KEY = 12
+    DUPLICATE_KEY = 13
+    RANDOM = 14
 
     @classmethod
     def _missing_(cls, value: object) -> Optional["Status"]:
@@ -127,22 +141,29 @@ class OpenedRequest:
     order: ``requestInfo`` and ``identifyCode`` for Bitanswer; ``requestCode``,
     ``licenseCode``, ``identifyCode``, ``machineId`` and ``productName`` for FNO.
     Values are bytes, since request texts need not be UTF-8; :meth:`text` decodes one.
-    ``fields`` is a read-only copy of the mapping it was made from.
+    ``fields`` is a read-only copy of the mapping it was made from. A sealed request
+    has no seed (None) but the key id it was sealed for.
     """
 
     backend: Backend
     #: None for bare request data, which names no path.
     kind: Optional[Kind]
-    seed: str
+    #: The four letters of the seed; None for a sealed request.
+    seed: Optional[str]
     payload: bytes
     fields: Mapping[str, bytes]
+    #: Whether the request was sealed, for a key of the ring it was opened with.
+    sealed: bool = False
+    #: The key id a sealed request was sealed for, 8 lower-case hexadecimal digits; None otherwise.
+    key_id: Optional[str] = None
 
     def __post_init__(self) -> None:
         object.__setattr__(self, "fields", types.MappingProxyType(dict(self.fields)))
 
     def __reduce__(self) -> Tuple[Any, ...]:
         # (A mapping proxy does not pickle: the object is made again from a copy.)
-        return type(self), (self.backend, self.kind, self.seed, self.payload, dict(self.fields))
+        return type(self), (self.backend, self.kind, self.seed, self.payload, dict(self.fields), self.sealed,
+                            self.key_id)
 
     def text(self, name: str) -> str:
         """The field ``name`` decoded from UTF-8, invalid bytes replaced; KeyError if absent."""
@@ -211,19 +232,213 @@ def fno_address(request_code: Text, license_code: Text, machine_id: Text, produc
     return _take_address(status, address)
 
 
-def open_request(address_or_data: Text) -> OpenedRequest:
+def sealed_bitanswer_address(public_key: Text, request_text: Text, kind: Union[Kind, int] = Kind.ACTIVATION) -> str:
+    """The request address of a Bitanswer request sealed for a service's public key
+    text (43 base64url characters), which only the holder of its private key opens.
+
+    Raises RequestError as :func:`bitanswer_address` does, and ``KEY`` for a text
+    that is no public key, ``RANDOM`` when the system's random source fails."""
+    key, text = _text_in(public_key, "public_key"), _text_in(request_text, "request_text")
+    address = ctypes.c_void_p()
+    status = _lib.dvz_bitanswer_sealed_address(key, text, _kind_in(kind), ctypes.byref(address))
+    return _take_address(status, address)
+
+
+def sealed_fno_address(public_key: Text, request_code: Text, license_code: Text, machine_id: Text,
+                       product_name: Text, kind: Union[Kind, int] = Kind.ACTIVATION) -> str:
+    """The request address of an FNO request sealed for a public key text (as
+    :func:`fno_address`; ``KEY``, ``RANDOM``)."""
+    values = [_text_in(value, name) for value, name in (
+        (public_key, "public_key"), (request_code, "request_code"), (license_code, "license_code"),
+        (machine_id, "machine_id"), (product_name, "product_name"))]
+    address = ctypes.c_void_p()
+    status = _lib.dvz_fno_sealed_address(*values, _kind_in(kind), ctypes.byref(address))
+    return _take_address(status, address)
+
+
+class _SecretText:
+    """A private key text, NUL-terminated, in one ctypes buffer that the binding
+    overwrites when done: copied straight from a bytearray's or bytes' own memory
+    (a str is encoded first, into bytes that cannot be wiped)."""
+
+    def __init__(self, value: Union[Text, bytearray], name: str) -> None:
+        if isinstance(value, str):
+            value = value.encode("utf-8")
+        if isinstance(value, bytearray):
+            source: Any = (ctypes.c_char * len(value)).from_buffer(value) if value else b""
+        elif isinstance(value, bytes):
+            source = value
+        else:
+            raise TypeError(f"{name} must be bytearray, bytes or str, not {type(value).__name__}")
+        self.buffer = (ctypes.c_char * (len(value) + 1))()
+        ctypes.memmove(self.buffer, source, len(value))
+        del source  # (a view would keep the bytearray from being resized)
+        if b"\0" in value:
+            self.wipe()
+            raise ValueError(f"{name} contains a NUL character")
+
+    def wipe(self) -> None:
+        ctypes.memset(self.buffer, 0, ctypes.sizeof(self.buffer))
+
+    def __enter__(self) -> "_SecretText":
+        return self
+
+    def __exit__(self, *exception: object) -> None:
+        self.wipe()
+
+
+def _take_secret(pointer: ctypes.c_void_p) -> bytearray:
+    """The private key text at pointer, copied into a bytearray; the library's text is
+    then wiped and released."""
+    try:
+        length = 0
+        while ctypes.c_ubyte.from_address(pointer.value + length).value != 0:
+            length += 1
+        return bytearray((ctypes.c_char * length).from_address(pointer.value))
+    finally:
+        _lib.dvz_free_secret(pointer)
+
+
+class KeyPair(NamedTuple):
+    """A key pair from :func:`generate_key_pair`. ``private_key`` is a bytearray:
+    overwrite it (``private_key[:] = bytes(len(private_key))``) once it is stored."""
+
+    private_key: bytearray
+    public_key: str
+
+
+def generate_key_pair() -> KeyPair:
+    """A new key pair from the operating system's random source; the library's copy
+    of the private key text is wiped before this returns.
+
+    Raises RequestError ``RANDOM`` when the source fails."""
+    private_key, public_key = ctypes.c_void_p(), ctypes.c_void_p()
+    status = _lib.dvz_generate_key_pair(ctypes.byref(private_key), ctypes.byref(public_key))
+    if status != Status.OK:
+        raise RequestError(status)
+    try:
+        secret = _take_secret(private_key)
+    except BaseException:
+        _lib.dvz_free(public_key)
+        raise
+    return KeyPair(secret, _take_address(status, public_key))
+
+
+def public_key_of(private_key: Union[Text, bytearray]) -> str:
+    """The public key text of a private key text (which may end in one line end, as a
+    key file holds it). Raises RequestError ``KEY`` for a text that is no private key."""
+    with _SecretText(private_key, "private_key") as text:
+        address = ctypes.c_void_p()
+        status = _lib.dvz_public_key(ctypes.cast(text.buffer, ctypes.c_void_p), ctypes.byref(address))
+        return _take_address(status, address)
+
+
+def key_id_of(public_key: Text) -> str:
+    """The key id of a public key text: 8 lower-case hexadecimal digits. Raises
+    RequestError ``KEY`` for a text that is no public key."""
+    key_id = ctypes.c_void_p()
+    status = _lib.dvz_key_id(_text_in(public_key, "public_key"), ctypes.byref(key_id))
+    return _take_address(status, key_id)
+
+
+class KeyRing:
+    """The private keys that open sealed requests: one or more private key texts, such
+    as an old and a new key while a service's key changes.
+
+    The library keeps its own copies of the keys; :meth:`close` (or leaving a ``with``
+    block, or the ring's collection) wipes and releases them. Give the texts as
+    bytearrays and overwrite them once the ring is made: bytes and str cannot be
+    wiped. The binding's own copies are wiped before the constructor returns."""
+
+    def __init__(self, private_keys: Iterable[Union[Text, bytearray]]) -> None:
+        self._ring: Optional[int] = None
+        # Openings on other threads use the ring while the library reads it: close waits for them.
+        self._lock = threading.Condition()
+        self._users = 0
+        if isinstance(private_keys, (str, bytes, bytearray, memoryview)):
+            raise TypeError("private_keys must be an iterable of key texts, not one text")
+        texts: List[_SecretText] = []
+        try:
+            for index, key in enumerate(private_keys):
+                texts.append(_SecretText(key, f"private_keys[{index}]"))
+            pointers = (ctypes.c_void_p * max(1, len(texts)))(
+                *(ctypes.cast(text.buffer, ctypes.c_void_p) for text in texts))
+            ring = ctypes.c_void_p()
+            status = _lib.dvz_key_ring_new(pointers, len(texts), ctypes.byref(ring))
+            if status != Status.OK:
+                raise RequestError(status)
+            self._ring = ring.value
+        finally:
+            for text in texts:
+                text.wipe()
+
+    def close(self) -> None:
+        """Wipes and releases the keys, once the openings under way with it are done;
+        the ring opens nothing afterwards. Closing twice is fine."""
+        with self._lock:
+            ring, self._ring = self._ring, None
+            while self._users:
+                self._lock.wait()
+        if ring is not None:
+            _lib.dvz_key_ring_free(ring)
+
+    def _use(self) -> int:
+        with self._lock:
+            if self._ring is None:
+                raise ValueError("key_ring is closed")
+            self._users += 1
+            return self._ring
+
+    def _done(self) -> None:
+        with self._lock:
+            self._users -= 1
+            self._lock.notify_all()
+
+    @property
+    def closed(self) -> bool:
+        return self._ring is None
+
+    def __enter__(self) -> "KeyRing":
+        return self
+
+    def __exit__(self, *exception: object) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        if getattr(self, "_ring", None) is not None:
+            self.close()
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        raise TypeError("a KeyRing holds private keys: it is not pickled")
+
+
+def open_request(address_or_data: Text, key_ring: Optional[KeyRing] = None) -> OpenedRequest:
     """Opens a request address, or bare request data (seed and body), and checks it.
 
     The check is strict: the padding, the payload's layout, the identifyCode, and the
-    path against the layout. Raises RequestError with the status of the first fault
-    found; ValueError for a NUL in the text."""
+    path against the layout; with a :class:`KeyRing`, sealed requests open too (only
+    from an address or a target: each is checked against the path it was sealed with).
+    Raises RequestError with the status of the first fault found (``NO_KEY_RING``
+    for a sealed request without a ring, ``UNKNOWN_KEY`` for one sealed for a key not
+    in it); ValueError for a NUL in the text or a closed ring, TypeError for anything
+    but a KeyRing."""
     text = _text_in(address_or_data, "address_or_data")
+    if key_ring is not None and not isinstance(key_ring, KeyRing):
+        raise TypeError(f"key_ring must be a KeyRing, not {type(key_ring).__name__}")
     handle = ctypes.c_void_p()
-    status = _lib.dvz_open(text, ctypes.byref(handle))
+    if key_ring is None:
+        status = _lib.dvz_open_with_keys(text, None, ctypes.byref(handle))
+    else:
+        ring = key_ring._use()
+        try:
+            status = _lib.dvz_open_with_keys(text, ring, ctypes.byref(handle))
+        finally:
+            key_ring._done()
     try:
         if status != Status.OK:
             raise RequestError(status)
         kind = _lib.dvz_request_kind(handle)
+        sealed = _lib.dvz_request_sealed(handle) != 0
         fields = {}
         for number, name in _FIELDS:
             value = _lib.dvz_request_field(handle, number)
@@ -232,9 +447,11 @@ def open_request(address_or_data: Text) -> OpenedRequest:
         return OpenedRequest(
             backend=Backend(_lib.dvz_request_backend(handle)),
             kind=None if kind < 0 else Kind(kind),
-            seed=_text_out(_lib.dvz_request_seed(handle)),
+            seed=None if sealed else _text_out(_lib.dvz_request_seed(handle)),
             payload=_lib.dvz_request_payload(handle),
             fields=fields,
+            sealed=sealed,
+            key_id=_text_out(_lib.dvz_request_key_id(handle)) if sealed else None,
         )
     finally:
         _lib.dvz_request_free(handle)
@@ -248,6 +465,13 @@ def library_version() -> str:
 def service_address() -> str:
     """The service base address compiled into the loaded library."""
     return _text_out(_lib.dvz_service_address())
+
+
+def sealing_key() -> Optional[str]:
+    """The public key text that the loaded library's builders seal every address for,
+    or None when it was built without one."""
+    key = _lib.dvz_sealing_key()
+    return None if key is None else _text_out(key)
 
 
 def library_path() -> str:
