@@ -62,10 +62,13 @@ bool FnoOpeningsAgree() {
 
 }  // namespace
 
+// SealingBenchmarks.cpp: the sealed requests of each side open on the other.
+bool SealedCounterpartsAgree();
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!CounterpartsAgree() || !FnoOpeningsAgree()) {
+    if (!CounterpartsAgree() || !FnoOpeningsAgree() || !SealedCounterpartsAgree()) {
         std::fprintf(stderr,
                      "divovivazezo_bench: the OpenSSL and zlib counterparts disagree with the library\n");
         return 1;

@@ -42,7 +42,11 @@ std::optional<OpenSslFnoFields> OpenSslOpenFnoAddress(const std::string& address
     const std::optional<std::string> payload =
         OpenSslOpenPayload(address.substr(data, 4), address.substr(data + 4));
     if (!payload) return std::nullopt;
+    return OpenSslReadFnoPayload(*payload);
+}
 
+std::optional<OpenSslFnoFields> OpenSslReadFnoPayload(const std::string& text) {
+    const std::string* payload = &text;
     OpenSslFnoFields fields;
     std::size_t at = 0;
     if (!Cut(*payload, at, kOpening, kLicense, fields.requestCode) ||

@@ -21,4 +21,8 @@ struct OpenSslFnoFields {
 // nullopt when any step fails, the identifyCode included.
 std::optional<OpenSslFnoFields> OpenSslOpenFnoAddress(const std::string& address);
 
+// The last steps alone, on an opened payload: the fields cut at their separators
+// and the identifyCode checked.
+std::optional<OpenSslFnoFields> OpenSslReadFnoPayload(const std::string& payload);
+
 #endif  // DIVOVIVAZEZO_BENCH_OPENSSLFNOOPENING_H

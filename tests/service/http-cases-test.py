@@ -475,6 +475,8 @@ class SealedCases(unittest.TestCase):
 
         hashes = {request_hash(request_data_of(self.unsealed)), request_hash(request_data_of(self.fno))}
         get(self.strict.port, target_of(self.fno))
+        # Each line is written just after its answer, on the thread that answered: wait for both.
+        self.strict.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 400)
         records = self.strict.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 200)
         facts = sorted((r["status"], r["sealed"], r["backend"]) for r in records if r["request_hash"] in hashes)
         self.assertEqual(facts[0], (200, True, "fno"))
