@@ -1,5 +1,5 @@
 # The public key that every builder seals requests for (DIVOVIVAZEZO_SEALING_KEY),
-# compiled into the library; empty, the default, for the specified format. It
+# compiled into the library; empty, the default, for the seed envelope. It
 # must be a public key text: 43 base64url characters, the 32 key bytes without
 # padding, so the last character's two unused bits are zero.
 set(DIVOVIVAZEZO_SEALING_KEY "" CACHE STRING

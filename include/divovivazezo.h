@@ -185,10 +185,10 @@ DIVOVIVAZEZO_API void dvz_key_ring_free(dvz_key_ring* ring); /* NULL is fine */
 DIVOVIVAZEZO_API dvz_status dvz_open_with_keys(const char* address_or_request_data, const dvz_key_ring* ring,
                                                dvz_request** request);
 
-/* 1 for a sealed request, 0 for one in the specified format and for NULL. */
+/* 1 for a sealed request, 0 for one in the seed envelope and for NULL. */
 DIVOVIVAZEZO_API int dvz_request_sealed(const dvz_request* r);
 /* The key id that a sealed request was sealed for (8 lower-case hexadecimal
- * digits); NULL for the specified format and for NULL. */
+ * digits); NULL for the seed envelope and for NULL. */
 DIVOVIVAZEZO_API const char* dvz_request_key_id(const dvz_request* r);
 
 /* Static texts, valid as long as the library is loaded: never release them. */

@@ -76,7 +76,7 @@ TEST(SealedRequestsAgainstOpenSsl, TheLibraryOpensWhatOpenSslSeals) {
         const bool fno = trial % 2 == 1;
         const int kind = trial % 4 < 2 ? DVZ_RETURN : DVZ_ACTIVATION;
         const std::string text = RandomText(random, trial < 6 ? 60 : 2000);
-        // The payload as the specified builders write it.
+        // The payload as the seed envelope builders write it.
         const BuiltAddress plainAddress =
             fno ? BuildFno(text, "LC", "M", "P", kind) : BuildBitanswer(text, kind);
         const OpenResult plainOpened = Open(plainAddress.address);

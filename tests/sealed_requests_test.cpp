@@ -98,7 +98,7 @@ TEST_F(SealedRequests, EachPathSealsAndOpensWithItsFields) {
         } else {
             EXPECT_EQ(FieldOf(r, DVZ_FIELD_REQUEST_TEXT), "a Bitanswer request");
         }
-        // The plain text is the payload of the specified format.
+        // The plain text is the payload of the seed envelope.
         const BuiltAddress plain =
             c.backend == DVZ_FNO ? BuildFno("RC-1", c.kind == DVZ_RETURN ? "" : "LC-1", "M-1", "P-1", c.kind)
                                  : BuildBitanswer("a Bitanswer request", c.kind);
@@ -147,7 +147,7 @@ TEST_F(SealedRequests, StatusesOfWhatDoesNotOpen) {
         EXPECT_EQ(opened.request, nullptr) << row.what;
     }
     EXPECT_EQ(Open(address).status, DVZ_E_NO_KEY_RING) << "dvz_open has no ring";
-    // The specified format opens with a ring as without.
+    // The seed envelope opens with a ring as without.
     EXPECT_EQ(OpenWithKeys(BuildFno("RC", "LC", "M", "P", DVZ_ACTIVATION).address, Ring()).status, DVZ_OK);
 }
 
@@ -248,7 +248,7 @@ TEST(SealedKeyTexts, KeyPairsPublicKeysAndWhatCannotBeSealedFor) {
     EXPECT_EQ(BuildSealedFno(pair.publicKey + "=", "RC", "LC", "M", "P", DVZ_ACTIVATION).status, DVZ_E_KEY);
     EXPECT_EQ(BuildSealedFno(pair.publicKey + "\n", "RC", "LC", "M", "P", DVZ_ACTIVATION).status, DVZ_E_KEY)
         << "a public key text is exactly its 43 characters";
-    // The values are checked as the specified builders check them.
+    // The values are checked as the seed envelope builders check them.
     EXPECT_EQ(BuildSealedFno(pair.publicKey, "", "LC", "M", "P", DVZ_ACTIVATION).status, DVZ_E_EMPTY);
     EXPECT_EQ(BuildSealedFno(pair.publicKey, "RC", "LC", "M", "P", 2).status, DVZ_E_ARGUMENT);
     char* address = reinterpret_cast<char*>(1);

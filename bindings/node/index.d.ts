@@ -73,7 +73,7 @@ interface OpenedRequestBase {
   readonly kind: Kind | null;
   readonly payload: Buffer;
 }
-/** A request in the specified format: its seed, no key. */
+/** A request in the seed envelope: its seed, no key. */
 interface UnsealedRequest {
   readonly sealed: false;
   /** The four letters of the seed. */

@@ -57,7 +57,7 @@ BuiltAddress Refused(dvz_status status) { return BuiltAddress{status, std::strin
 
 namespace {
 
-// Sealed for `publicKey` when it is given, else in the specified format.
+// Sealed for `publicKey` when it is given, else in the seed envelope.
 BuiltAddress Build(const unsigned char* publicKey, Backend backend, Kind kind, const RequestValues& values,
                    AmbiguousValues ambiguous) {
     try {

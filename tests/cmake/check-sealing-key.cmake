@@ -1,5 +1,5 @@
 # The sealing key setting: accepted and refused values with the message, then a
-# library and tool built with a key: every builder seals for it (the specified
+# library and tool built with a key: every builder seals for it (the exported
 # class behind `shortcode bitanswer`, the C builder behind `shortcode fno`), and
 # the tool of this tree opens what they make with the private key.
 # Set with -D: SOURCE_DIR, WORK_DIR, GENERATOR, CXX_COMPILER, SHORTCODE (this

@@ -59,7 +59,7 @@ seal_and_open() {
   local address=$OUT
   run_tool open --key "$WORK/old.key" "$address"
   local sealed_payload=$OUT
-  # The same payload as the specified format carries.
+  # The same payload as the seed envelope carries.
   run_tool bitanswer --no-qr "REQUEST TEXT"
   run_tool open "$OUT"
   expect_equal "$sealed_payload" "$OUT" "the opened payload"
