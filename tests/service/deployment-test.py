@@ -10,12 +10,13 @@ import threading
 import time
 import unittest
 
-from service_support import (SECURITY_HEADERS, BackEnd, Nginx, Service, main, make_address, program,
-                             request_data_of, target_of)
+from service_support import (SECURITY_HEADERS, BackEnd, Connection, Nginx, Service, main, make_address,
+                             program, request_data_of, target_of)
 
 BACKEND_SECONDS = 3.0
 KILL_AFTER = 0.7
 TRY_AGAIN = "try again"
+RATE_BURST = 20  # deploy/nginx.conf's limit_req
 
 
 def make_fno(tag):
@@ -115,15 +116,27 @@ class Deployment(unittest.TestCase):
                 response = self.nginx.get(target, headers=headers)
                 self.assertEqual(response.status, status)
                 self.assertSecurityHeaders(response, str(status))
-        # Beyond the rate limit (bursts of 20).
-        statuses = []
-        for _ in range(40):
-            response = self.nginx.get("/Activation/FnoActive?request=" + data)
-            statuses.append(response.status)
+        # Beyond the rate limit (10 a second, bursts of 20): twice the burst at
+        # once, on connections opened beforehand, so that the requests arrive
+        # faster than the limit refills however slowly this machine answers them.
+        request = ("GET /Activation/FnoActive?request=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n"
+                   "Connection: close\r\n\r\n" % (data, self.nginx.port)).encode()
+        connections = []
+        try:
+            for _ in range(2 * RATE_BURST):
+                connections.append(Connection(self.nginx.port, timeout=30, tls=self.nginx.tls()))
+            for connection in connections:
+                connection.send(request)
+            responses = [connection.read_response() for connection in connections]
+        finally:
+            for connection in connections:
+                connection.close()
+        statuses = [response.status for response in responses]
+        self.assertIn(429, statuses)
+        self.assertEqual(set(statuses), {200, 429}, statuses)
+        for response in responses:
             if response.status == 429:
                 self.assertSecurityHeaders(response, "429")
-                break
-        self.assertEqual(statuses[-1], 429, statuses)
 
     def test_3_no_log_holds_request_data(self):
         self.assertTrue(self.request_data, "the tests before this one sent requests")

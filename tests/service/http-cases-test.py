@@ -335,6 +335,7 @@ class HttpCases(unittest.TestCase):
     def test_log_and_metrics(self):
         address = make_address("fno", "return", "RC-LOG-1", "LC-LOG-2", "machine-LOG", "Product-LOG")
         data = request_data_of(address)
+        others_before = len([r for r in self.service.log_records() if r["path"] == "other"])
         self.assertEqual(get(self.port, target_of(address)).status, 200)
         self.assertEqual(get(self.port, "/Activation/FnoReturn?request=" + data[:-8]).status, 400)
         # Request data in the path itself, where a query was meant: 404, and the
@@ -343,8 +344,9 @@ class HttpCases(unittest.TestCase):
                    "/Activation/FnoReturn/" + data, "/" + data]
         for target in mangled:
             self.assertEqual(get(self.port, target).status, 404)
-        hashes = {request_hash(data), request_hash(data[:-8])}
-        records = self.service.wait_for_log(lambda r: r["request_hash"] in hashes and r["status"] == 400)
+        # Each line is written just after its answer, on the thread that answered: wait for both.
+        self.service.wait_for_log(lambda r: r["request_hash"] == request_hash(data))
+        records = self.service.wait_for_log(lambda r: r["request_hash"] == request_hash(data[:-8]))
         good = [r for r in records if r["request_hash"] == request_hash(data)]
         self.assertEqual(len(good), 1)
         self.assertEqual(set(good[0]), {"time", "level", "method", "path", "status", "backend", "kind", "sealed",
@@ -359,7 +361,7 @@ class HttpCases(unittest.TestCase):
         self.assertNotIn("sealed", bad[0])
 
         deadline = time.monotonic() + 10
-        while len([r for r in self.service.log_records() if r["path"] == "other"]) < len(mangled):
+        while len([r for r in self.service.log_records() if r["path"] == "other"]) < others_before + len(mangled):
             self.assertLess(time.monotonic(), deadline, "the lines of the mangled targets")
             time.sleep(0.05)
         self.assertTrue(all(r["level"] == "info" for r in records))
@@ -523,7 +525,7 @@ class Signals(unittest.TestCase):
             time.sleep(0.2)
             self.assertEqual(get(service.port, "/healthz").status, 200)
             service.process.send_signal(signal.SIGHUP)
-            self.assertEqual(service.process.wait(10), 0)
+            self.assertEqual(service.wait(10), 0)
             events = [(r["level"], r["event"]) for r in service.log_lines() if "event" in r]
             self.assertEqual(events, [("info", "listening"), ("info", "stopping"), ("info", "stopped")])
             self.assertEqual(service.log_lines()[0]["message"], "listening on " + service.url)
@@ -549,7 +551,7 @@ class Signals(unittest.TestCase):
                     self.assertEqual(connection.read_response().status, 200)
                     self.assertTrue(connection.closed_by_peer(5))
                 self.assertTrue(partial.closed_by_peer(5))
-                self.assertEqual(service.process.wait(10), 0)
+                self.assertEqual(service.wait(10), 0)
                 self.assertLess(time.monotonic() - stopped_at, 4)
             finally:
                 for connection in waiting + [partial]:

@@ -130,15 +130,23 @@ class Service:
             self.process.send_signal(signal.SIGTERM)
             self._terminated = True
 
+    def wait(self, timeout):
+        """The exit status once the service has ended by itself, with every line
+        it wrote read (the reader may lag behind the exit)."""
+        status = self.process.wait(timeout)
+        self._reader.join(10)
+        if self._reader.is_alive():
+            raise AssertionError("the service's standard error was not read to its end")
+        return status
+
     def stop(self, timeout=30):
         """SIGTERM, once; returns the exit status."""
         self.terminate()
         try:
-            status = self.process.wait(timeout)
+            status = self.wait(timeout)
         except subprocess.TimeoutExpired:
             self.kill()
             raise AssertionError("the service did not stop within %d s of SIGTERM" % timeout)
-        self._reader.join(10)
         self.process.stderr.close()
         return status
 
