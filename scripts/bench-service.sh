@@ -17,7 +17,8 @@
 # BENCH_CONNECTIONS (numbers of connections, default "64 1000"), BENCH_SECONDS (per
 # run, default 6), BENCH_WRK_THREADS (default 4), BENCH_ROUNDS (runs of each, default
 # 5), BENCH_PIN (1, the default where there are CPUs enough: both servers on the first
-# BENCH_THREADS CPUs, wrk on the next BENCH_WRK_THREADS; 0: no pinning).
+# BENCH_THREADS CPUs that the script may run on, wrk on the next BENCH_WRK_THREADS;
+# 0: no pinning).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 THREADS=${BENCH_THREADS:-4}
@@ -48,13 +49,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
-server_cpus=() wrk_cpus=()
-if [ "${BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null && [ "$(nproc)" -ge $((THREADS + WRK_THREADS)) ]; then
-  server_cpus=(taskset -c "0-$((THREADS - 1))")
-  wrk_cpus=(taskset -c "$THREADS-$((THREADS + WRK_THREADS - 1))")
+# The CPUs this script may run on (all of them, unless it was started pinned itself).
+read -r -a cpus <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+server_cpus=() wrk_cpus=() pinned="not pinned"
+if [ "${BENCH_PIN:-1}" = 1 ] && command -v taskset >/dev/null && [ ${#cpus[@]} -ge $((THREADS + WRK_THREADS)) ]; then
+  server_list=$(IFS=,; echo "${cpus[*]:0:THREADS}")
+  wrk_list=$(IFS=,; echo "${cpus[*]:THREADS:WRK_THREADS}")
+  server_cpus=(taskset -c "$server_list")
+  wrk_cpus=(taskset -c "$wrk_list")
+  pinned="both on CPUs $server_list, wrk on CPUs $wrk_list"
 fi
 
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+# wait_for PID SECONDS COMMAND...: until COMMAND succeeds; fails once PID has ended
+# or the time is up.
+wait_for() {
+  local pid=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+}
 
 # The request of the library's own benchmark: a request code of 1536 characters, a
 # licence code of 29, a machine id of 40 and a product name of 20.
@@ -66,17 +85,16 @@ target=/${address#https://*/}
 # deciphered whole, then its padding fails.
 misread=$(python3 -c 'import sys; t = sys.argv[1]; c = t[-6]; print(t[:-6] + ("B" if c != "B" else "C") + t[-5:])' "$target")
 
-# start_service LOG [ENV...]: starts the service in the background, sets
-# started_port and started_pid.
+# start_service LOG [ENV...]: starts the service in the background on a port of
+# its choosing, sets started_port and started_pid.
 start_service() {
   local log=$1
   shift
-  started_port=$(free_port)
-  env "$@" "${server_cpus[@]}" "$SERVICE" --listen "127.0.0.1:$started_port" --threads "$THREADS" 2>"$log" &
+  env "$@" "${server_cpus[@]}" "$SERVICE" --listen 127.0.0.1:0 --threads "$THREADS" 2>"$log" &
   started_pid=$!
   pids+=($started_pid)
-  for _ in $(seq 200); do grep -q "listening on http:" "$log" && break; sleep 0.05; done
-  grep -q "listening on http:" "$log" || { cat "$log" >&2; exit 1; }
+  wait_for "$started_pid" 60 grep -q "listening on http:" "$log" || { cat "$log" >&2; exit 1; }
+  started_port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$log" | head -n 1)
 }
 
 start_service "$WORK/service.log"
@@ -98,8 +116,11 @@ except urllib.error.HTTPError as error:
     open(root + "/unreadable.html", "wb").write(error.read())
 EOF
 chmod -R a+rX "$WORK"  # nginx's workers run as another user when started by root
-nginx_port=$(free_port)
-cat >"$WORK/nginx.conf" <<EOF
+
+# write_nginx_conf PORT
+write_nginx_conf() {
+  local nginx_port=$1
+  cat >"$WORK/nginx.conf" <<EOF
 worker_processes $THREADS;
 pid $WORK/nginx.pid;
 error_log $WORK/nginx-error.log warn;
@@ -125,10 +146,26 @@ http {
     }
 }
 EOF
-"${server_cpus[@]}" "$NGINX" -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf" -g "daemon off;" &
-nginx_pid=$!
-pids+=($nginx_pid)
-sleep 0.5
+}
+
+nginx_answers() { python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=5)' "$1" 2>/dev/null; }
+
+# nginx needs its port before it starts: one chosen free may have been taken
+# meanwhile, and then nginx starts again on another.
+for attempt in 1 2 3 4 5; do
+  nginx_port=$(free_port)
+  write_nginx_conf "$nginx_port"
+  : >"$WORK/nginx-error.log"
+  "${server_cpus[@]}" "$NGINX" -e "$WORK/nginx-error.log" -p "$WORK" -c "$WORK/nginx.conf" -g "daemon off;" &
+  nginx_pid=$!
+  pids+=($nginx_pid)
+  wait_for "$nginx_pid" 60 nginx_answers "http://127.0.0.1:$nginx_port/page" && break
+  if kill -0 "$nginx_pid" 2>/dev/null || ! grep -q "Address already in use" "$WORK/nginx-error.log" || [ $attempt = 5 ]; then
+    cat "$WORK/nginx-error.log" >&2
+    echo "bench-service.sh: nginx did not start" >&2
+    exit 1
+  fi
+done
 
 # CPU time (clock ticks, user and system) of a process and its children so far.
 cpu_ticks() {
@@ -203,8 +240,6 @@ done
 page_bytes=$(stat -c %s "$WORK/root/page.html")
 unreadable_bytes=$(stat -c %s "$WORK/root/unreadable.html")
 nginx_version=$("$NGINX" -v 2>&1 | sed 's|.*nginx/||')
-pinned="not pinned"
-[ ${#server_cpus[@]} -eq 0 ] || pinned="both on CPUs 0-$((THREADS - 1)), wrk on the next $WRK_THREADS"
 echo
 echo "shortcode-service ($THREADS threads) and nginx $nginx_version ($THREADS workers), $pinned;" \
   "medians of $ROUNDS alternating runs of ${SECONDS_PER_RUN} s; ratios service / nginx, lowest to highest in brackets."

@@ -422,9 +422,12 @@ class Nginx:
     """deploy/nginx.conf in front of two services, with its ports, certificate and
     log paths made local; every file it logs to is in its work directory."""
 
+    # nginx is given its ports, chosen free but free no longer once another
+    # process has taken one meanwhile: then it starts again on others.
+    PORT_ATTEMPTS = 5
+
     def __init__(self, work, upstream_ports):
         self.work = work
-        self.port = free_port()
         cert, key = os.path.join(work, "cert.pem"), os.path.join(work, "key.pem")
         run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"])
@@ -433,30 +436,7 @@ class Nginx:
         der = run(["openssl", "pkey", "-pubin", "-outform", "der"], input=der).stdout
         digest = run(["openssl", "dgst", "-sha256", "-binary"], input=der).stdout
         self.spki = run(["openssl", "base64", "-A"], input=digest).stdout.decode().strip()
-
-        with open(os.path.join(DEPLOY, "nginx.conf")) as shipped:
-            conf = shipped.read()
         self.access_log = os.path.join(work, "access.log")
-
-        def replace(old, new, count):
-            nonlocal conf
-            self_count = conf.count(old)
-            if self_count != count:
-                raise AssertionError("deploy/nginx.conf no longer holds %r %d times" % (old, count))
-            conf = conf.replace(old, new)
-
-        replace("listen 80;", "listen 127.0.0.1:%d;" % free_port(), 1)
-        replace("listen 443 ssl http2;", "listen 127.0.0.1:%d ssl http2;" % self.port, 1)
-        conf = re.sub(r"\n\s*listen \[::\]:\d+[^;]*;", "", conf)
-        replace("/etc/ssl/certs/shortcode.example.com.pem", cert, 1)
-        replace("/etc/ssl/private/shortcode.example.com.key", key, 1)
-        replace("/var/log/nginx/shortcode.access.log", self.access_log, 2)
-        replace("/var/log/nginx/shortcode.error.log", os.path.join(work, "shortcode.error.log"), 2)
-        replace("server 127.0.0.1:8081 ", "server 127.0.0.1:%d " % upstream_ports[0], 1)
-        replace("server 127.0.0.1:8082 ", "server 127.0.0.1:%d " % upstream_ports[1], 1)
-        with open(os.path.join(work, "shortcode.conf"), "w") as site:
-            site.write(conf)
-
         temp = os.path.join(work, "temp")
         os.makedirs(temp)
         with open(os.path.join(work, "nginx.conf"), "w") as main_conf:
@@ -476,17 +456,59 @@ http {{
         os.chmod(work, 0o755)
         self.log_files = [os.path.join(work, name) for name in
                           ("error.log", "shortcode.error.log", "access.log", "nginx.stderr")]
+        for attempt in range(self.PORT_ATTEMPTS):
+            self.port = free_port()
+            self._write_site(cert, key, free_port(), upstream_ports)
+            if self._start():
+                return
+        raise AssertionError("nginx found no free ports in %d attempts: %s" % (self.PORT_ATTEMPTS, self.logs()))
+
+    def _write_site(self, cert, key, http_port, upstream_ports):
+        with open(os.path.join(DEPLOY, "nginx.conf")) as shipped:
+            conf = shipped.read()
+
+        def replace(old, new, count):
+            nonlocal conf
+            self_count = conf.count(old)
+            if self_count != count:
+                raise AssertionError("deploy/nginx.conf no longer holds %r %d times" % (old, count))
+            conf = conf.replace(old, new)
+
+        replace("listen 80;", "listen 127.0.0.1:%d;" % http_port, 1)
+        replace("listen 443 ssl http2;", "listen 127.0.0.1:%d ssl http2;" % self.port, 1)
+        conf = re.sub(r"\n\s*listen \[::\]:\d+[^;]*;", "", conf)
+        replace("/etc/ssl/certs/shortcode.example.com.pem", cert, 1)
+        replace("/etc/ssl/private/shortcode.example.com.key", key, 1)
+        replace("/var/log/nginx/shortcode.access.log", self.access_log, 2)
+        replace("/var/log/nginx/shortcode.error.log", os.path.join(self.work, "shortcode.error.log"), 2)
+        replace("server 127.0.0.1:8081 ", "server 127.0.0.1:%d " % upstream_ports[0], 1)
+        replace("server 127.0.0.1:8082 ", "server 127.0.0.1:%d " % upstream_ports[1], 1)
+        with open(os.path.join(self.work, "shortcode.conf"), "w") as site:
+            site.write(conf)
+
+    def _start(self):
+        """True once nginx answers; False when it could not bind its ports (it has
+        then exited, its logs left for the next attempt)."""
+        work = self.work
         with open(os.path.join(work, "nginx.stderr"), "w") as stderr:
             self.process = start_process([program("nginx"), "-e", os.path.join(work, "error.log"), "-p", work,
                                           "-c", os.path.join(work, "nginx.conf"), "-g", "daemon off;"],
                                          stdout=subprocess.DEVNULL, stderr=stderr)
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 60
         while True:
             try:
-                with urllib.request.urlopen(self.url("/healthz"), context=self.tls(), timeout=2):
-                    break
+                with urllib.request.urlopen(self.url("/healthz"), context=self.tls(), timeout=5):
+                    return True
             except OSError:
-                if self.process.poll() is not None or time.monotonic() > deadline:
+                if self.process.poll() is not None:
+                    if any("Address already in use" in text for text in self.logs().values()):
+                        for path in self.log_files:
+                            if os.path.exists(path):
+                                os.rename(path, path + ".port-taken")
+                        return False
+                    raise AssertionError("nginx did not start: %s" % self.logs())
+                if time.monotonic() > deadline:
+                    self.stop()
                     raise AssertionError("nginx did not start: %s" % self.logs())
                 time.sleep(0.1)
 
