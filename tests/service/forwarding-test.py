@@ -175,12 +175,21 @@ class Forwarding(unittest.TestCase):
             while not backend.received and time.monotonic() < deadline:
                 time.sleep(0.02)
             self.assertTrue(backend.received, "the request reached the back end")
-            idle = socket.create_connection(("127.0.0.1", service.port))
-            time.sleep(0.2)
+            idle = socket.create_connection(("127.0.0.1", service.port), timeout=10)
+            # Connections are taken in the order they came: once a later one is
+            # answered, the service holds the idle one too.
+            self.assertEqual(get(service.port, "/healthz").status, 200)
             service.terminate()
-            time.sleep(0.3)
-            with self.assertRaises(OSError):  # no new connections once stopping
-                socket.create_connection(("127.0.0.1", service.port), timeout=2).close()
+            # No new connections once stopping, while the forward is still under way.
+            deadline = time.monotonic() + 10
+            while True:
+                try:
+                    socket.create_connection(("127.0.0.1", service.port), timeout=2).close()
+                except OSError:
+                    break
+                self.assertLess(time.monotonic(), deadline, "the service still takes connections")
+                time.sleep(0.02)
+            self.assertTrue(asking.is_alive(), "the forwarded request is still waiting for its back end")
             self.assertEqual(idle.recv(1), b"", "an idle connection is closed at once")
             idle.close()
             service.finish()

@@ -542,7 +542,9 @@ class Signals(unittest.TestCase):
                     connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
                     self.assertEqual(connection.read_response().status, 200)
                 partial.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n")
-                time.sleep(0.2)
+                # Connections are taken in the order they came: once a later one is
+                # answered, the service holds the partial one too.
+                self.assertEqual(get(service.port, "/healthz").status, 200)
                 for connection in waiting:
                     connection.send(b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n")
                 stopped_at = time.monotonic()
