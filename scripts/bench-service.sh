@@ -90,11 +90,15 @@ misread=$(python3 -c 'import sys; t = sys.argv[1]; c = t[-6]; print(t[:-6] + ("B
 start_service() {
   local log=$1
   shift
-  env "$@" "${server_cpus[@]}" "$SERVICE" --listen 127.0.0.1:0 --threads "$THREADS" 2>"$log" &
+  # Emptied here, not by the background job's redirection, which may come after
+  # the first look at it: an earlier run's line would be read.
+  : >"$log"
+  env "$@" "${server_cpus[@]}" "$SERVICE" --listen 127.0.0.1:0 --threads "$THREADS" 2>>"$log" &
   started_pid=$!
   pids+=($started_pid)
-  wait_for "$started_pid" 60 grep -q "listening on http:" "$log" || { cat "$log" >&2; exit 1; }
-  started_port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$log" | head -n 1)
+  local listening='listening on http://127\.0\.0\.1:[0-9]+"'
+  wait_for "$started_pid" 60 grep -Eq "$listening" "$log" || { cat "$log" >&2; exit 1; }
+  started_port=$(grep -Eo "$listening" "$log" | head -n 1 | sed -E 's/.*:([0-9]+)"$/\1/')
 }
 
 start_service "$WORK/service.log"

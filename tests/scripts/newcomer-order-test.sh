@@ -56,7 +56,8 @@ bash scripts/run-service.sh --listen 127.0.0.1:0 >"$work/service.out" 2>"$work/s
 service_pid=$!
 url=""
 for _ in $(seq 1200); do
-  url=$(grep -o 'listening on http://127\.0\.0\.1:[0-9]*' "$work/service.log" | head -1 | sed 's/^listening on //') || true
+  # The whole port: up to the quote that ends the log line's message.
+  url=$(grep -o 'listening on http://127\.0\.0\.1:[0-9]*"' "$work/service.log" | head -1 | sed 's/^listening on //; s/"$//') || true
   [ -n "$url" ] && break
   kill -0 "$service_pid" 2>/dev/null || fail "scripts/run-service.sh ended" "$work/service.log"
   sleep 0.5
