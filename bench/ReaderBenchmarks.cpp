@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "BenchmarkData.h"
 #include "OpenSslFnoOpening.h"
 #include "divovivazezo.h"
@@ -17,12 +18,14 @@ namespace {
 using divovivazezo::request::SealRequestData;
 
 void OpenRepeatedly(benchmark::State& state, const std::string& text, dvz_status expected) {
+    const std::uint64_t start = AllocationCount();
     for (auto _ : state) {
         dvz_request* request = nullptr;
         if (dvz_open(text.c_str(), &request) != expected) state.SkipWithError("unexpected status");
         benchmark::DoNotOptimize(request);
         dvz_request_free(request);
     }
+    ReportAllocations(state, start);
 }
 
 void StrictOpeningFno(benchmark::State& state) {
