@@ -37,6 +37,14 @@ void StrictOpeningFno(benchmark::State& state) {
     OpenRepeatedly(state, text, DVZ_OK);
 }
 
+void StrictOpeningBitanswer(benchmark::State& state) {
+    char* address = nullptr;
+    dvz_bitanswer_address("BA-REQ-0123456789-ABCDEF", DVZ_ACTIVATION, &address);
+    const std::string text = address == nullptr ? "" : address;
+    dvz_free(address);
+    OpenRepeatedly(state, text, DVZ_OK);
+}
+
 // Payloads of 1 KiB, 16 KiB and 1 MiB; SetBytesProcessed counts payload bytes.
 void FnoAddressOpeningOurs(benchmark::State& state) {
     const auto bytes = static_cast<std::size_t>(state.range(0));
@@ -81,6 +89,7 @@ BENCHMARK(FnoAddressOpeningOpenSsl)
     ->Arg(1 << 20);
 // Ours only: the composition above reads well-formed payloads alone.
 BENCHMARK(StrictOpeningFno)->Name("strict_fno_opening/ours");
+BENCHMARK(StrictOpeningBitanswer)->Name("strict_bitanswer_opening/ours");
 BENCHMARK(StrictOpeningSeparators)
     ->Name("strict_opening_of_separators/ours")
     ->Arg(1 << 10)
