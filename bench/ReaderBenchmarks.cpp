@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "BenchmarkData.h"
 #include "OpenSslFnoOpening.h"
 #include "divovivazezo.h"
@@ -17,18 +18,28 @@ namespace {
 using divovivazezo::request::SealRequestData;
 
 void OpenRepeatedly(benchmark::State& state, const std::string& text, dvz_status expected) {
+    const std::uint64_t start = AllocationCount();
     for (auto _ : state) {
         dvz_request* request = nullptr;
         if (dvz_open(text.c_str(), &request) != expected) state.SkipWithError("unexpected status");
         benchmark::DoNotOptimize(request);
         dvz_request_free(request);
     }
+    ReportAllocations(state, start);
 }
 
 void StrictOpeningFno(benchmark::State& state) {
     char* address = nullptr;
     dvz_fno_address("RC-12345-ABCDE", "LIC-67890-FGHIJ", "machine-01", "Viewer Pro 27\"", DVZ_ACTIVATION,
                     &address);
+    const std::string text = address == nullptr ? "" : address;
+    dvz_free(address);
+    OpenRepeatedly(state, text, DVZ_OK);
+}
+
+void StrictOpeningBitanswer(benchmark::State& state) {
+    char* address = nullptr;
+    dvz_bitanswer_address("BA-REQ-0123456789-ABCDEF", DVZ_ACTIVATION, &address);
     const std::string text = address == nullptr ? "" : address;
     dvz_free(address);
     OpenRepeatedly(state, text, DVZ_OK);
@@ -78,6 +89,7 @@ BENCHMARK(FnoAddressOpeningOpenSsl)
     ->Arg(1 << 20);
 // Ours only: the composition above reads well-formed payloads alone.
 BENCHMARK(StrictOpeningFno)->Name("strict_fno_opening/ours");
+BENCHMARK(StrictOpeningBitanswer)->Name("strict_bitanswer_opening/ours");
 BENCHMARK(StrictOpeningSeparators)
     ->Name("strict_opening_of_separators/ours")
     ->Arg(1 << 10)

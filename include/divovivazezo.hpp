@@ -48,6 +48,26 @@ struct RequestField {
     std::string_view value;
 };
 
+namespace detail {
+
+// Calls add(RequestField) for each field that the request's layout holds, in the
+// order in which the payload holds them: requestInfo, identifyCode (Bitanswer);
+// requestCode, licenseCode, identifyCode, machineId, productName (FNO).
+template <typename Request, typename Add>
+void AddFieldsInPayloadOrder(const Request& request, Add add) {
+    using Value = decltype(request.requestText);
+    const std::pair<const char*, const Value*> inPayloadOrder[] = {
+        {"requestInfo", &request.requestText}, {"requestCode", &request.requestCode},
+        {"licenseCode", &request.licenseCode}, {"identifyCode", &request.identifyCode},
+        {"machineId", &request.machineId},     {"productName", &request.productName},
+    };
+    for (const auto& [key, value] : inPayloadOrder) {
+        if (*value) add(RequestField{key, **value});
+    }
+}
+
+}  // namespace detail
+
 // An opened request: the fields of the other back end's layout are empty optionals.
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;
@@ -67,37 +87,131 @@ struct OpenedRequest {
     // them: requestInfo, identifyCode (Bitanswer); requestCode, licenseCode,
     // identifyCode, machineId, productName (FNO). The views point into this object.
     std::vector<RequestField> Fields() const {
-        using Member = std::optional<std::string> OpenedRequest::*;
-        static constexpr std::pair<const char*, Member> kInPayloadOrder[] = {
-            {"requestInfo", &OpenedRequest::requestText}, {"requestCode", &OpenedRequest::requestCode},
-            {"licenseCode", &OpenedRequest::licenseCode}, {"identifyCode", &OpenedRequest::identifyCode},
-            {"machineId", &OpenedRequest::machineId},     {"productName", &OpenedRequest::productName},
-        };
         std::vector<RequestField> fields;
-        fields.reserve(std::size(kInPayloadOrder));
-        for (const auto& [key, member] : kInPayloadOrder) {
-            if (const std::optional<std::string>& value = this->*member) fields.push_back({key, *value});
-        }
+        fields.reserve(5);
+        detail::AddFieldsInPayloadOrder(*this, [&fields](RequestField field) { fields.push_back(field); });
         return fields;
     }
 };
 
-// What TryOpen gives: the status of dvz_open, and the request exactly when that
-// status is DVZ_OK.
-class OpenResult {
+// The fields of one request in payload order, held without an allocation (a
+// layout has at most five).
+class RequestFields {
 public:
-    explicit OpenResult(dvz_status status) noexcept : status_(status) {}
-    explicit OpenResult(OpenedRequest request) noexcept : status_(DVZ_OK), request_(std::move(request)) {}
+    const RequestField* begin() const noexcept { return fields_; }
+    const RequestField* end() const noexcept { return fields_ + count_; }
+    std::size_t size() const noexcept { return count_; }
+    bool empty() const noexcept { return count_ == 0; }
+    const RequestField& operator[](std::size_t i) const noexcept { return fields_[i]; }
+
+private:
+    friend class RequestView;
+    RequestField fields_[5] = {};
+    std::size_t count_ = 0;
+};
+
+// An opened request that copies nothing: the members are views of the texts of
+// the library's dvz_request, which this object keeps and releases when it goes.
+// They stay valid while it lives, moved or not; Copy() gives an OpenedRequest that
+// owns its texts.
+class RequestView {
+public:
+    Backend backend = Backend::Bitanswer;
+    std::optional<Kind> kind;  // none for bare request data, which names no path
+    bool sealed = false;       // sealed for a key of the ring (then there is no seed)
+    std::string_view seed;     // empty when sealed
+    std::string_view keyId;    // when sealed: the key's id, 8 hexadecimal digits
+    std::string_view payload;
+    std::optional<std::string_view> requestText;  // Bitanswer
+    std::optional<std::string_view> requestCode;  // FNO, as are the next three
+    std::optional<std::string_view> licenseCode;
+    std::optional<std::string_view> machineId;
+    std::optional<std::string_view> productName;
+    std::optional<std::string_view> identifyCode;  // both
+
+    // Takes over a request that dvz_open or dvz_open_with_keys opened (not null).
+    explicit RequestView(dvz_request* request) noexcept : request_(request) {
+        backend = static_cast<Backend>(dvz_request_backend(request));
+        const int kindValue = dvz_request_kind(request);
+        if (kindValue == DVZ_ACTIVATION || kindValue == DVZ_RETURN) kind = static_cast<Kind>(kindValue);
+        sealed = dvz_request_sealed(request) != 0;
+        if (const char* text = dvz_request_seed(request)) seed = text;
+        if (const char* text = dvz_request_key_id(request)) keyId = text;
+        payload = dvz_request_payload(request);
+        requestText = Field(DVZ_FIELD_REQUEST_TEXT);
+        requestCode = Field(DVZ_FIELD_REQUEST_CODE);
+        licenseCode = Field(DVZ_FIELD_LICENSE_CODE);
+        machineId = Field(DVZ_FIELD_MACHINE_ID);
+        productName = Field(DVZ_FIELD_PRODUCT_NAME);
+        identifyCode = Field(DVZ_FIELD_IDENTIFY_CODE);
+    }
+
+    // As OpenedRequest::Fields(); the views point into the request.
+    RequestFields Fields() const noexcept {
+        RequestFields fields;
+        detail::AddFieldsInPayloadOrder(
+            *this, [&fields](RequestField field) { fields.fields_[fields.count_++] = field; });
+        return fields;
+    }
+
+    // The same request with texts of its own. Throws std::bad_alloc.
+    OpenedRequest Copy() const {
+        OpenedRequest copy;
+        copy.backend = backend;
+        copy.kind = kind;
+        copy.sealed = sealed;
+        copy.seed = seed;
+        copy.keyId = keyId;
+        copy.payload = payload;
+        const auto own = [](const std::optional<std::string_view>& value) {
+            return value ? std::optional<std::string>(std::in_place, *value) : std::nullopt;
+        };
+        copy.requestText = own(requestText);
+        copy.requestCode = own(requestCode);
+        copy.licenseCode = own(licenseCode);
+        copy.machineId = own(machineId);
+        copy.productName = own(productName);
+        copy.identifyCode = own(identifyCode);
+        return copy;
+    }
+
+    const dvz_request* Get() const noexcept { return request_.get(); }
+
+private:
+    std::optional<std::string_view> Field(dvz_field field) const noexcept {
+        const char* value = dvz_request_field(request_.get(), field);
+        return value == nullptr ? std::nullopt : std::optional<std::string_view>(value);
+    }
+    struct Free {
+        void operator()(dvz_request* request) const noexcept { dvz_request_free(request); }
+    };
+    std::unique_ptr<dvz_request, Free> request_;
+};
+
+// What TryOpen and TryOpenView give: the status of dvz_open, and the request
+// exactly when that status is DVZ_OK.
+template <typename Opened>
+class BasicOpenResult {
+public:
+    explicit BasicOpenResult(dvz_status status) noexcept : status_(status) {}
+    explicit BasicOpenResult(Opened request) noexcept : status_(DVZ_OK), request_(std::move(request)) {}
 
     dvz_status Status() const noexcept { return status_; }
     explicit operator bool() const noexcept { return request_.has_value(); }
-    const std::optional<OpenedRequest>& Request() const noexcept { return request_; }
-    std::optional<OpenedRequest>& Request() noexcept { return request_; }
+    const std::optional<Opened>& Request() const noexcept { return request_; }
+    std::optional<Opened>& Request() noexcept { return request_; }
 
 private:
     dvz_status status_;
-    std::optional<OpenedRequest> request_;
+    std::optional<Opened> request_;
 };
+
+class OpenResult : public BasicOpenResult<OpenedRequest> {
+public:
+    using BasicOpenResult::BasicOpenResult;
+};
+
+using OpenViewResult = BasicOpenResult<RequestView>;
 
 namespace detail {
 
@@ -118,29 +232,6 @@ inline std::string TakeText(char* text) {
         ~Release() { dvz_free(text); }
     } release{text};
     return std::string(text);
-}
-
-inline std::optional<std::string> Field(const dvz_request* request, dvz_field field) {
-    const char* value = dvz_request_field(request, field);
-    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
-}
-
-inline OpenedRequest Read(const dvz_request* request) {
-    OpenedRequest opened;
-    opened.backend = static_cast<Backend>(dvz_request_backend(request));
-    const int kind = dvz_request_kind(request);
-    if (kind == DVZ_ACTIVATION || kind == DVZ_RETURN) opened.kind = static_cast<Kind>(kind);
-    opened.sealed = dvz_request_sealed(request) != 0;
-    if (const char* seed = dvz_request_seed(request)) opened.seed = seed;
-    if (const char* keyId = dvz_request_key_id(request)) opened.keyId = keyId;
-    opened.payload = dvz_request_payload(request);
-    opened.requestText = Field(request, DVZ_FIELD_REQUEST_TEXT);
-    opened.requestCode = Field(request, DVZ_FIELD_REQUEST_CODE);
-    opened.licenseCode = Field(request, DVZ_FIELD_LICENSE_CODE);
-    opened.machineId = Field(request, DVZ_FIELD_MACHINE_ID);
-    opened.productName = Field(request, DVZ_FIELD_PRODUCT_NAME);
-    opened.identifyCode = Field(request, DVZ_FIELD_IDENTIFY_CODE);
-    return opened;
 }
 
 }  // namespace detail
@@ -194,21 +285,26 @@ private:
 
 // Opens a request address or bare request data strictly (see dvz_open) and throws
 // nothing: a refusal is the status alone (DVZ_E_ARGUMENT for a text holding a NUL
-// byte, DVZ_E_NO_MEMORY when memory runs out here or in the library). With a key
-// ring it opens sealed requests too (dvz_open_with_keys); without one they are
-// DVZ_E_NO_KEY_RING.
-inline OpenResult TryOpen(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) noexcept {
-    if (addressOrRequestData.find('\0') != std::string::npos) return OpenResult(DVZ_E_ARGUMENT);
+// byte, DVZ_E_NO_MEMORY when memory runs out in the library). With a key ring it
+// opens sealed requests too (dvz_open_with_keys); without one they are
+// DVZ_E_NO_KEY_RING. The request's texts are not copied (RequestView).
+inline OpenViewResult TryOpenView(const std::string& addressOrRequestData,
+                                  const KeyRing* keys = nullptr) noexcept {
+    if (addressOrRequestData.find('\0') != std::string::npos) return OpenViewResult(DVZ_E_ARGUMENT);
     dvz_request* request = nullptr;
     const dvz_status status =
         dvz_open_with_keys(addressOrRequestData.c_str(), keys == nullptr ? nullptr : keys->Get(), &request);
-    if (status != DVZ_OK) return OpenResult(status);
-    struct Release {
-        dvz_request* request;
-        ~Release() { dvz_request_free(request); }
-    } release{request};
+    if (status != DVZ_OK) return OpenViewResult(status);
+    return OpenViewResult(RequestView(request));
+}
+
+// The same with the texts copied into an OpenedRequest (DVZ_E_NO_MEMORY also when
+// memory runs out for the copies).
+inline OpenResult TryOpen(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) noexcept {
+    const OpenViewResult opened = TryOpenView(addressOrRequestData, keys);
+    if (!opened) return OpenResult(opened.Status());
     try {
-        return OpenResult(detail::Read(request));
+        return OpenResult(opened.Request()->Copy());
     } catch (const std::exception&) {
         return OpenResult(DVZ_E_NO_MEMORY);
     }
@@ -217,6 +313,13 @@ inline OpenResult TryOpen(const std::string& addressOrRequestData, const KeyRing
 // The same, throwing Error for a refusal.
 inline OpenedRequest Open(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) {
     OpenResult opened = TryOpen(addressOrRequestData, keys);
+    if (!opened) throw Error(opened.Status());
+    return std::move(*opened.Request());
+}
+
+// The same without copies, throwing Error for a refusal.
+inline RequestView OpenView(const std::string& addressOrRequestData, const KeyRing* keys = nullptr) {
+    OpenViewResult opened = TryOpenView(addressOrRequestData, keys);
     if (!opened) throw Error(opened.Status());
     return std::move(*opened.Request());
 }

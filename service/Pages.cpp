@@ -6,7 +6,6 @@
 #include <array>
 #include <iterator>
 #include <string_view>
-#include <vector>
 
 namespace divovivazezo::service {
 
@@ -97,8 +96,8 @@ const std::string& ErrorPageHtml(ErrorPage page) {
     return kPages[static_cast<std::size_t>(page)];
 }
 
-std::string RequestPageHtml(const OpenedRequest& request, const std::string* responseCode) {
-    const std::vector<RequestField> fields = request.Fields();
+std::string RequestPageHtml(const RequestView& request, const std::string* responseCode) {
+    const RequestFields fields = request.Fields();
     std::size_t size = 1024 + (responseCode != nullptr ? responseCode->size() : 0);
     for (const RequestField& field : fields) size += field.value.size() + 64;
     std::string html;

@@ -30,7 +30,7 @@ const std::string& ErrorPageHtml(ErrorPage page);
 // The page of an opened request: what it is, its fields and the reference for
 // support; with a response code when a back end gave one, otherwise the note
 // that the request is valid.
-std::string RequestPageHtml(const OpenedRequest& request, const std::string* responseCode);
+std::string RequestPageHtml(const RequestView& request, const std::string* responseCode);
 
 // The stylesheet at kStyleSheetPath.
 extern const char* const kStyleSheetPath;

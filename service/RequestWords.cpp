@@ -8,7 +8,7 @@ const char* BackendWord(Backend backend) { return backend == Backend::Fno ? "fno
 
 const char* KindWord(Kind kind) { return kind == Kind::Return ? "return" : "activation"; }
 
-std::string_view Description(const OpenedRequest& request) {
+std::string_view Description(const RequestView& request) {
     const bool fno = request.backend == Backend::Fno;
     if (request.kind == Kind::Return) return fno ? "FNO return request" : "Bitanswer return request";
     return fno ? "FNO activation request" : "Bitanswer activation request";

@@ -14,7 +14,7 @@ const char* BackendWord(Backend backend);  // "bitanswer", "fno"
 const char* KindWord(Kind kind);           // "activation", "return"
 
 // "FNO activation request".
-std::string_view Description(const OpenedRequest& request);
+std::string_view Description(const RequestView& request);
 
 struct FieldNames {
     std::string_view label;       // "Request code"

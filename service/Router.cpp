@@ -33,21 +33,22 @@ const char* RouteOf(std::string_view path) {
 // the library checks the envelope, the layout, the identifyCode and that the path
 // names the payload's back end; a sealed request opens with a key of the ring and
 // only under the path it was sealed with. Sets the hash of the data once decoded.
-OpenResult OpenRequest(std::string_view path, std::string_view sent, const KeyRing* ring, std::string& hash) {
+OpenViewResult OpenRequest(std::string_view path, std::string_view sent, const KeyRing* ring,
+                           std::string& hash) {
     // One buffer per thread, kept: the library reads the text before this returns.
     thread_local std::string target;
     target.assign(path).append("?request=");
     const std::size_t start = target.size();
-    if (!AppendPercentDecoded(target, sent)) return OpenResult(DVZ_E_NOT_REQUEST);
+    if (!AppendPercentDecoded(target, sent)) return OpenViewResult(DVZ_E_NOT_REQUEST);
     const std::string_view data = std::string_view(target).substr(start);
     hash = RequestHash(data);
     // The library reads the text as a target: a "&" or "#" that an escape put in
     // the data would end it early. (Unescaped, neither can be in a query value.)
     if (data.size() != sent.size() &&
         (data.find('&') != std::string_view::npos || data.find('#') != std::string_view::npos)) {
-        return OpenResult(DVZ_E_NOT_REQUEST);
+        return OpenViewResult(DVZ_E_NOT_REQUEST);
     }
-    return TryOpen(target, ring);
+    return TryOpenView(target, ring);
 }
 }  // namespace
 
@@ -92,9 +93,9 @@ Routed Router::Route(std::string_view method, std::string_view target) const {
 
     std::string hash;
     const std::optional<std::string_view> sent = SingleQueryText(parts.query, "request");
-    OpenResult opened =
-        sent ? OpenRequest(requestRoute.path, *sent, ring_, hash) : OpenResult(DVZ_E_NOT_REQUEST);
-    std::optional<OpenedRequest>& request = opened.Request();
+    OpenViewResult opened =
+        sent ? OpenRequest(requestRoute.path, *sent, ring_, hash) : OpenViewResult(DVZ_E_NOT_REQUEST);
+    std::optional<RequestView>& request = opened.Request();
     if (!request) {
         routed.answer =
             Error(opened.Status() == DVZ_E_NO_MEMORY ? ErrorPage::Unavailable : ErrorPage::Unreadable);
@@ -141,7 +142,7 @@ Answer Router::Forwarded(const Routed& routed, const BackendReply& reply) {
     return answer;
 }
 
-std::string ForwardBody(const OpenedRequest& request) {
+std::string ForwardBody(const RequestView& request) {
     std::string body = "{\"backend\":";
     AppendJsonQuoted(body, BackendWord(request.backend));
     body += ",\"kind\":";

@@ -42,8 +42,8 @@ struct BackendReply {
 };
 
 struct Routed {
-    Answer answer;                         // the answer, or its log facts while forwarding
-    std::optional<OpenedRequest> forward;  // set: POST this to the back end, then call Forwarded
+    Answer answer;                       // the answer, or its log facts while forwarding
+    std::optional<RequestView> forward;  // set: POST this to the back end, then call Forwarded
 };
 
 class Router {
@@ -70,7 +70,7 @@ private:
 
 // The JSON object POSTed to the back end: backend, kind, seed (sealed and keyId
 // for a sealed request) and the fields.
-std::string ForwardBody(const OpenedRequest& request);
+std::string ForwardBody(const RequestView& request);
 
 }  // namespace divovivazezo::service
 

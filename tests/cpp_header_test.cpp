@@ -115,6 +115,59 @@ TEST(CppHeader, FieldsComeInPayloadOrderUnderThePayloadsKeys) {
                                    {"productName", "p"}}));
 }
 
+// TryOpenView gives what TryOpen gives, as views of the library's own texts that
+// outlive a move of the view; Copy() is the OpenedRequest.
+TEST(CppHeader, TryOpenViewAgreesWithTryOpenWithoutCopies) {
+    const divovivazezo::KeyPair pair = divovivazezo::KeyPair::Generate();
+    const divovivazezo::KeyRing ring({pair.PrivateKey()});
+    const std::string fno = divovivazezo::FnoAddress("RC", "", "m \"1\"", "p", Kind::Return);
+    const std::string texts[] = {
+        divovivazezo::BitanswerAddress("REQ-1", Kind::Activation),
+        fno,
+        fno.substr(fno.find("request=") + 8),
+        divovivazezo::SealedFnoAddress(pair.PublicKey(), "RC", "LC", "m", "p", Kind::Activation),
+        "https://h.test/Activation/FnoActive",
+        std::string("a\0b", 3),
+    };
+    const auto named = [](const auto& fields) {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const divovivazezo::RequestField& field : fields) pairs.emplace_back(field.key, field.value);
+        return pairs;
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const divovivazezo::OpenResult copied = divovivazezo::TryOpen(text, &ring);
+        divovivazezo::OpenViewResult viewed = divovivazezo::TryOpenView(text, &ring);
+        ASSERT_EQ(viewed.Status(), copied.Status());
+        if (!copied) {
+            EXPECT_FALSE(viewed.Request().has_value());
+            continue;
+        }
+        const divovivazezo::RequestView view = std::move(*viewed.Request());
+        viewed = divovivazezo::OpenViewResult(DVZ_E_EMPTY);  // the moved-from view goes
+        EXPECT_EQ(view.payload.data(), dvz_request_payload(view.Get()));
+        const divovivazezo::OpenedRequest& request = *copied.Request();
+        const divovivazezo::OpenedRequest copy = view.Copy();
+        for (const divovivazezo::OpenedRequest* each : {&request, &copy}) {
+            EXPECT_EQ(view.backend, each->backend);
+            EXPECT_EQ(view.kind, each->kind);
+            EXPECT_EQ(view.sealed, each->sealed);
+            EXPECT_EQ(view.seed, each->seed);
+            EXPECT_EQ(view.keyId, each->keyId);
+            EXPECT_EQ(view.payload, each->payload);
+            EXPECT_EQ(view.requestText, each->requestText);
+            EXPECT_EQ(view.requestCode, each->requestCode);
+            EXPECT_EQ(view.licenseCode, each->licenseCode);
+            EXPECT_EQ(view.machineId, each->machineId);
+            EXPECT_EQ(view.productName, each->productName);
+            EXPECT_EQ(view.identifyCode, each->identifyCode);
+            EXPECT_EQ(named(view.Fields()), named(each->Fields()));
+        }
+    }
+    EXPECT_EQ(divovivazezo::OpenView(fno).licenseCode, "");
+    EXPECT_THROW(divovivazezo::OpenView("https://h.test/Activation/FnoActive"), Error);
+}
+
 TEST(CppHeader, RequestPathsAreTheLibrarys) {
     EXPECT_EQ(divovivazezo::RequestPath(Backend::Bitanswer, Kind::Activation), "/Activation/linuxActive");
     EXPECT_EQ(divovivazezo::RequestPath(Backend::Bitanswer, Kind::Return), "/Activation/linuxReturn");

@@ -212,4 +212,33 @@ TEST(RequestReader, BuiltRequestsOpenToTheirValues) {
     EXPECT_GT(refused, 0);  // the pieces do reach the ambiguous cases
 }
 
+// Values that repeat the separators many times over, so that the reader meets
+// more cuts than it keeps on the stack, and many licence cuts share one key.
+TEST(RequestReader, ManySeparatorsCountAsOneByOne) {
+    const std::string license = "\",\"licenseCode\": \"",
+                      identify = "\",\"identifyCode\": \"1\",\"machineId\": \"";
+    const auto times = [](int n, const std::string& text) {
+        std::string repeated;
+        for (int i = 0; i < n; ++i) repeated += text;
+        return repeated;
+    };
+    const struct {
+        const char* name;
+        std::string c, l;
+        std::size_t fitting;
+    } rows[] = {
+        {"licence separators in the request code: one cut fits", "R" + times(12, license + "x"), "L", 1},
+        {"a licence code of licence separators: every cut is the same request text", "RC",
+         times(12, license) + "x", 13},
+        {"licence and identify separators over and over", "R" + times(10, license + "x" + identify), "L", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string payload = FnoPayload(row.c, row.l, "m", "p");
+        EXPECT_EQ(CountFittingReadingsOneByOne(payload), row.fitting);
+        EXPECT_EQ(CountFittingFnoReadings(payload, 1000), row.fitting);
+        EXPECT_EQ(Open(Seal(payload)).status, row.fitting == 1 ? DVZ_OK : DVZ_E_AMBIGUOUS);
+    }
+}
+
 }  // namespace

@@ -57,19 +57,16 @@ std::string WriteNewKeyFile(const std::string& path) {
     if (lstat(path.c_str(), &existing) == 0) {
         throw Failure(path + " exists: keygen writes a new file only, never over one");
     }
-    char* privateKey = nullptr;
-    char* publicKey = nullptr;
-    if (dvz_generate_key_pair(&privateKey, &publicKey) != DVZ_OK) {
-        throw Failure("cannot make a key pair: the operating system's random source failed");
-    }
-    struct Release {
-        char* privateKey;
-        char* publicKey;
-        ~Release() {
-            dvz_free_secret(privateKey);
-            dvz_free(publicKey);
+    const divovivazezo::KeyPair pair = [] {
+        try {
+            return divovivazezo::KeyPair::Generate();
+        } catch (const divovivazezo::Error& error) {
+            throw Failure(error.Status() == DVZ_E_RANDOM
+                              ? "cannot make a key pair: the operating system's random source failed"
+                              : std::string("cannot make a key pair: ") + error.what());
         }
-    } release{privateKey, publicKey};
+    }();
+    const std::string& privateKey = pair.PrivateKey();
 
     // Written beside the target under another name, then linked to it: the key
     // file appears complete or not at all, and link() never replaces a file.
@@ -78,7 +75,7 @@ std::string WriteNewKeyFile(const std::string& path) {
     if (descriptor < 0) throw Failure("cannot write the key file " + path + ": " + Cause(errno));
     int error = fchmod(descriptor, 0600) == 0 ? 0 : errno;
     if (error == 0 &&
-        (!WriteAll(descriptor, privateKey, std::strlen(privateKey)) || !WriteAll(descriptor, "\n", 1)))
+        (!WriteAll(descriptor, privateKey.data(), privateKey.size()) || !WriteAll(descriptor, "\n", 1)))
         error = errno;
     if (error == 0 && fsync(descriptor) != 0) error = errno;
     if (close(descriptor) != 0 && error == 0) error = errno;
@@ -86,7 +83,7 @@ std::string WriteNewKeyFile(const std::string& path) {
     unlink(pattern.c_str());
     if (error == EEXIST) throw Failure(path + " exists: keygen writes a new file only, never over one");
     if (error != 0) throw Failure("cannot write the key file " + path + ": " + Cause(error));
-    return publicKey;
+    return pair.PublicKey();
 }
 
 void RunKeygen(const ToolOptions& options) {

@@ -28,6 +28,17 @@ dvz_status Deliver(const BuiltAddress& built, char** address) {
 
 // Sealed for the public key text when one is given (not null), else as the
 // library was built.
+dvz_status BuildAndDeliver(const char* publicKeyText, Backend backend, Kind kind, const RequestValues& values,
+                           char** address) {
+    if (publicKeyText == nullptr) {
+        return Deliver(BuildRequestAddress(backend, kind, values, AmbiguousValues::Refuse), address);
+    }
+    unsigned char publicKey[divovivazezo::request::kKeyBytes];
+    if (!divovivazezo::request::ReadKeyText(publicKeyText, publicKey)) return DVZ_E_KEY;
+    return Deliver(BuildSealedRequestAddress(publicKey, backend, kind, values, AmbiguousValues::Refuse),
+                   address);
+}
+
 dvz_status BitanswerAddress(const char* publicKeyText, const char* request_text, int kind, char** address) {
     if (address == nullptr) return DVZ_E_ARGUMENT;
     *address = nullptr;
@@ -35,15 +46,7 @@ dvz_status BitanswerAddress(const char* publicKeyText, const char* request_text,
     if (request_text == nullptr || !requestKind) return DVZ_E_ARGUMENT;
     RequestValues values;
     values.requestText = request_text;
-    if (publicKeyText == nullptr) {
-        return Deliver(BuildRequestAddress(Backend::Bitanswer, *requestKind, values, AmbiguousValues::Refuse),
-                       address);
-    }
-    unsigned char publicKey[divovivazezo::request::kKeyBytes];
-    if (!divovivazezo::request::ReadKeyText(publicKeyText, publicKey)) return DVZ_E_KEY;
-    return Deliver(BuildSealedRequestAddress(publicKey, Backend::Bitanswer, *requestKind, values,
-                                             AmbiguousValues::Refuse),
-                   address);
+    return BuildAndDeliver(publicKeyText, Backend::Bitanswer, *requestKind, values, address);
 }
 
 dvz_status FnoAddress(const char* publicKeyText, const char* request_code, const char* license_code,
@@ -60,15 +63,7 @@ dvz_status FnoAddress(const char* publicKeyText, const char* request_code, const
     values.licenseCode = license_code;
     values.machineId = machine_id;
     values.productName = product_name;
-    if (publicKeyText == nullptr) {
-        return Deliver(BuildRequestAddress(Backend::Fno, *requestKind, values, AmbiguousValues::Refuse),
-                       address);
-    }
-    unsigned char publicKey[divovivazezo::request::kKeyBytes];
-    if (!divovivazezo::request::ReadKeyText(publicKeyText, publicKey)) return DVZ_E_KEY;
-    return Deliver(
-        BuildSealedRequestAddress(publicKey, Backend::Fno, *requestKind, values, AmbiguousValues::Refuse),
-        address);
+    return BuildAndDeliver(publicKeyText, Backend::Fno, *requestKind, values, address);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr StatusText kStatusTexts[] = {
     {DVZ_E_NO_MEMORY, "the library ran out of memory"},
     {DVZ_E_NOT_REQUEST,
      "the text holds no request data (one request= value, a 4-letter seed and a base64url body of whole "
-     "cipher blocks)"},
+     "cipher blocks, or sealed data: 2 and canonical base64url)"},
     {DVZ_E_DOES_NOT_OPEN,
      "the envelope does not open: its padding is damaged, so the seed is wrong or the body changed (sealed: "
      "its tag does not verify, so a byte of it or its path changed)"},

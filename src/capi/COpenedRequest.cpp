@@ -73,8 +73,7 @@ extern "C" DIVOVIVAZEZO_API const char* dvz_request_field(const dvz_request* r, 
     if (r == nullptr || field < 0 || static_cast<std::size_t>(field) >= divovivazezo::request::kFieldCount) {
         return nullptr;
     }
-    const std::optional<std::string>& value = r->opened.fields[static_cast<std::size_t>(field)];
-    return value ? value->c_str() : nullptr;
+    return r->opened.fields.Text(static_cast<divovivazezo::request::Field>(field));
 }
 
 extern "C" DIVOVIVAZEZO_API void dvz_request_free(dvz_request* r) { delete r; }

@@ -90,6 +90,22 @@ void KeySchedule(const unsigned char* sharedSecret, ByteView info, HpkeKeySchedu
     WipeBytes(secret, sizeof secret);
 }
 
+// The one-message context of the shared secret (sequence number 0: the nonce is
+// the base nonce) for `use`; the shared secret and the key schedule are wiped.
+template <typename Use>
+bool WithContext(unsigned char* sharedSecret, ByteView info, Use use) {
+    HpkeKeySchedule schedule;
+    KeySchedule(sharedSecret, info, &schedule, false);
+    WipeBytes(sharedSecret, kHashBytes);
+    bool done;
+    {
+        Aes128Gcm aead(schedule.key);
+        done = use(aead, static_cast<const unsigned char*>(schedule.baseNonce));
+    }
+    WipeBytes(&schedule, sizeof schedule);
+    return done;
+}
+
 }  // namespace
 
 void HpkePublicKey(const unsigned char* privateKey, unsigned char* publicKey) {
@@ -137,15 +153,9 @@ HpkeSealStatus HpkeSealWithEphemeralKey(const unsigned char* ephemeralPrivate,
     if (!HpkeEncapsulate(ephemeralPrivate, recipientPublic, enc, sharedSecret)) {
         return HpkeSealStatus::ZeroSharedValue;
     }
-    HpkeKeySchedule schedule;
-    KeySchedule(sharedSecret, info, &schedule, false);
-    WipeBytes(sharedSecret, sizeof sharedSecret);
-    bool sealedOk;
-    {
-        Aes128Gcm aead(schedule.key);
-        sealedOk = aead.Seal(schedule.baseNonce, aad, plain, sealed);
-    }
-    WipeBytes(&schedule, sizeof schedule);
+    const bool sealedOk = WithContext(sharedSecret, info, [&](Aes128Gcm& aead, const unsigned char* nonce) {
+        return aead.Seal(nonce, aad, plain, sealed);
+    });
     return sealedOk ? HpkeSealStatus::Sealed : HpkeSealStatus::TooLong;
 }
 
@@ -164,16 +174,9 @@ bool HpkeOpen(const unsigned char* recipientPrivate, const unsigned char* recipi
     if (sealed.size < kHpkeTagBytes) return false;
     unsigned char sharedSecret[kHashBytes];
     if (!HpkeDecapsulate(recipientPrivate, recipientPublic, enc, sharedSecret)) return false;
-    HpkeKeySchedule schedule;
-    KeySchedule(sharedSecret, info, &schedule, false);
-    WipeBytes(sharedSecret, sizeof sharedSecret);
-    bool opened;
-    {
-        Aes128Gcm aead(schedule.key);
-        opened = aead.Open(schedule.baseNonce, aad, sealed, plain);
-    }
-    WipeBytes(&schedule, sizeof schedule);
-    return opened;
+    return WithContext(sharedSecret, info, [&](Aes128Gcm& aead, const unsigned char* nonce) {
+        return aead.Open(nonce, aad, sealed, plain);
+    });
 }
 
 }  // namespace divovivazezo::crypto

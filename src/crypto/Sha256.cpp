@@ -185,6 +185,10 @@ bool Sha256::WriteDigest(const std::vector<std::uint32_t>& state, std::vector<st
 // Digests the text's bytes where they lie, with the same constant words that a
 // Sha256 object copies, and drops the one "=" that Base64UrlEncode writes for 32
 // bytes: that is all Base64ToUrlSafe would change in its output.
+void Sha256Digest(const unsigned char* bytes, std::size_t count, unsigned char* digest) {
+    DigestBytes(bytes, count, kInitialHash.data(), kRoundConstants.data(), digest);
+}
+
 std::string Sha256Base64Url(const std::string& text) {
     const std::size_t end = text.find('\0');
     const std::size_t length = end == std::string::npos ? text.size() : end;

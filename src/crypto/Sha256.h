@@ -2,6 +2,7 @@
 #ifndef DIVOVIVAZEZO_CRYPTO_SHA256_H
 #define DIVOVIVAZEZO_CRYPTO_SHA256_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ private:
     std::vector<std::uint32_t> initialHash_;
     std::vector<std::uint32_t> roundConstants_;
 };
+
+// The 32 digest bytes of `count` bytes (none allowed) at `bytes`, in one call.
+void Sha256Digest(const unsigned char* bytes, std::size_t count, unsigned char* digest);
 
 // The 43-character base64url text (no "=") of the SHA-256 digest of the text's
 // bytes before its first NUL; the empty text when there are no such bytes.

@@ -8,8 +8,8 @@ namespace divovivazezo::request {
 
 namespace {
 
-bool IsEmpty(const PayloadFields& fields, Field field) {
-    const std::optional<std::string>& value = fields[static_cast<std::size_t>(field)];
+bool IsEmpty(const FieldViews& fields, Field field) {
+    const std::optional<std::string_view>& value = fields[static_cast<std::size_t>(field)];
     return value.has_value() && value->empty();
 }
 
@@ -36,7 +36,7 @@ dvz_status OpenRequest(std::string_view text, const KeyRing* ring, OpenedRequest
     if (!backend) return DVZ_E_LAYOUT;
     if (location.backend && location.backend != backend) return DVZ_E_PATH;
 
-    PayloadReading reading = ReadPayload(opened.payload);
+    const PayloadReading reading = ReadPayload(opened.payload);
     if (reading.status != DVZ_OK) return reading.status;
     // The builders make no request without a request text or request code, and no
     // activation without a licence code; bare data may be either kind.
@@ -48,7 +48,7 @@ dvz_status OpenRequest(std::string_view text, const KeyRing* ring, OpenedRequest
     opened.backend = *backend;
     opened.kind = location.kind;
     opened.seed = std::string(location.seed);
-    opened.fields = std::move(reading.fields);
+    opened.fields.Assign(reading.fields);
     return DVZ_OK;
 }
 

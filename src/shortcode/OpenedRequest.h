@@ -3,30 +3,16 @@
 #ifndef DIVOVIVAZEZO_SHORTCODE_OPENEDREQUEST_H
 #define DIVOVIVAZEZO_SHORTCODE_OPENEDREQUEST_H
 
-#include <array>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "divovivazezo.h"
 #include "shortcode/KeyRing.h"
+#include "shortcode/PayloadFields.h"
 #include "shortcode/RequestKinds.h"
 
 namespace divovivazezo::request {
-
-enum class Field {
-    RequestText = DVZ_FIELD_REQUEST_TEXT,
-    RequestCode = DVZ_FIELD_REQUEST_CODE,
-    LicenseCode = DVZ_FIELD_LICENSE_CODE,
-    MachineId = DVZ_FIELD_MACHINE_ID,
-    ProductName = DVZ_FIELD_PRODUCT_NAME,
-    IdentifyCode = DVZ_FIELD_IDENTIFY_CODE,
-};
-inline constexpr std::size_t kFieldCount = 6;
-
-// The values of one payload layout; the other layout's fields are absent.
-using PayloadFields = std::array<std::optional<std::string>, kFieldCount>;
 
 struct OpenedRequest {
     Backend backend = Backend::Bitanswer;

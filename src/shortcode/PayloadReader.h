@@ -18,26 +18,28 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "divovivazezo.h"
-#include "shortcode/OpenedRequest.h"
+#include "shortcode/PayloadFields.h"
 #include "shortcode/RequestKinds.h"
 
 namespace divovivazezo::request {
 
 struct PayloadReading {
     dvz_status status = DVZ_OK;  // else DVZ_E_LAYOUT, DVZ_E_IDENTIFY_CODE or DVZ_E_AMBIGUOUS
-    PayloadFields fields;
+    FieldViews fields;           // within the payload read
 };
 
 // The back end whose layout the payload starts with; none for neither.
-std::optional<Backend> PayloadBackend(const std::string& payload);
+std::optional<Backend> PayloadBackend(std::string_view payload);
 
-PayloadReading ReadPayload(const std::string& payload);
+// Allocates nothing for a payload whose values hold few of the separators.
+// Throws only std::bad_alloc and std::length_error.
+PayloadReading ReadPayload(std::string_view payload);
 
 // How many readings of an FNO payload fit, counted up to `limit`.
-std::size_t CountFittingFnoReadings(const std::string& payload, std::size_t limit);
+std::size_t CountFittingFnoReadings(std::string_view payload, std::size_t limit);
 
 }  // namespace divovivazezo::request
 

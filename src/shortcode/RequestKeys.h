@@ -2,7 +2,9 @@
 #ifndef DIVOVIVAZEZO_SHORTCODE_REQUESTKEYS_H
 #define DIVOVIVAZEZO_SHORTCODE_REQUESTKEYS_H
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace divovivazezo::request {
 
@@ -15,6 +17,12 @@ struct RequestKeys {
 };
 
 RequestKeys RequestKeysForSeed(const std::string& seed);
+
+// The bytes that key the cipher and are its IV too: the first 16 characters of
+// the seed's digest text, as RequestKeysForSeed cuts them, without making a text.
+// False, writing nothing, for a seed with no bytes before a NUL (no digest text).
+inline constexpr std::size_t kEnvelopeKeyBytes = 16;
+bool EnvelopeKeyBytes(std::string_view seed, unsigned char (&key)[kEnvelopeKeyBytes]);
 
 }  // namespace divovivazezo::request
 

@@ -1,7 +1,6 @@
 #include "shortcode/RequestLocation.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "shortcode/RequestPaths.h"
 #include "shortcode/SealedRequestData.h"
@@ -14,15 +13,25 @@ constexpr char kRequestKey[] = "request=";
 
 bool IsSeedLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The first character from `from` on that is one of `set`, or npos. (The
+// standard find_first_of calls memchr over the set for each character.)
+std::size_t FindFirstOf(std::string_view text, std::size_t from, std::string_view set) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        for (const char c : set) {
+            if (text[i] == c) return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // Where the path starts, or npos when the text is no address of either form.
 std::size_t PathStart(std::string_view text) {
     if (!text.empty() && text[0] == '/') return 0;
     const std::size_t scheme = text.find("://");
     if (scheme == std::string_view::npos || scheme == 0) return std::string_view::npos;
-    for (std::size_t i = 0; i < scheme; ++i) {
-        if (std::strchr("/?#&", text[i]) != nullptr) return std::string_view::npos;
-    }
-    const std::size_t path = text.find_first_of("/?#", scheme + 3);
+    if (FindFirstOf(text.substr(0, scheme), 0, "/?#&") != std::string_view::npos)
+        return std::string_view::npos;
+    const std::size_t path = FindFirstOf(text, scheme + 3, "/?#");
     return path == std::string_view::npos ? text.size() : path;
 }
 
@@ -30,7 +39,7 @@ std::size_t PathStart(std::string_view text) {
 
 dvz_status LocateRequest(std::string_view text, RequestLocation& location) {
     std::string_view data;
-    if (text.find_first_of(":/?&#") == std::string::npos) {
+    if (FindFirstOf(text, 0, ":/?&#") == std::string_view::npos) {
         data = text;
     } else {
         const std::size_t pathStart = PathStart(text);

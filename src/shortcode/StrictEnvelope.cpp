@@ -40,9 +40,11 @@ dvz_status OpenEnvelopeStrictly(std::string_view seed, std::string_view body, st
     const std::size_t length = CanonicalLength(body);
     if (length == 0 || length % kEnvelopeBlock != 0) return DVZ_E_NOT_REQUEST;
 
-    const RequestKeys keys = RequestKeysForSeed(std::string(seed));
+    static_assert(kEnvelopeKeyBytes == kEnvelopeBlock, "one block of key, one of IV");
+    unsigned char key[kEnvelopeKeyBytes];
+    if (!EnvelopeKeyBytes(seed, key)) return DVZ_E_NOT_REQUEST;
     AesEncrypt cipher;
-    if (!KeyEnvelopeCipher(cipher, keys.keyText, keys.ivText)) return DVZ_E_NOT_REQUEST;
+    cipher.MakeKey(key, key, static_cast<int>(kEnvelopeBlock), static_cast<int>(kEnvelopeBlock));
     std::string plain(length, '\0');
     // A character outside the alphabet ends the decoding short.
     const DecipheredPieces done =

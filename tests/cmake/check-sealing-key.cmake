@@ -16,9 +16,12 @@ function(run what)
 endfunction()
 
 # 43 base64url characters, the last one's two unused bits zero.
+# Refused too: the points of small order, for which nothing can be sealed (43 A's
+# is the zero point, "X5yV..." one of order 8).
 set(accepted "" "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dVs" "__________________________________________0"
-             "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")
-set(refused "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dVt" "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dV"
+             "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAABA")
+set(refused "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA" "X5yVvKNQjCSx0LFVnIPvWwREXMRYHI6G2CJO3dCfEVc"
+            "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dVt" "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dV"
             "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dVs=" "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5dVsA"
             "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5d+s" "rWarArcjT0lyh6Jlp5Kz2uLDVQ68dqFufQre1Sw5d s")
 foreach(value IN LISTS accepted refused)

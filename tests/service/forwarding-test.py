@@ -11,8 +11,8 @@ import threading
 import time
 import unittest
 
-from service_support import (BackEnd, Service, free_port, get, key_id, main, make_address, make_key_pair,
-                             request_data_of, request_hash, target_of, write_key_file)
+from service_support import (BackEnd, Connection, Service, free_port, get, key_id, main, make_address,
+                             make_key_pair, request_data_of, request_hash, target_of, write_key_file)
 
 FORWARD_TIMEOUT = 1.5
 BACKEND_FAILED = "The licence server did not answer; try again later."
@@ -171,10 +171,16 @@ class Forwarding(unittest.TestCase):
 
             asking = threading.Thread(target=ask)
             asking.start()
+            # Two requests sent at once on one connection: the first is forwarded,
+            # the second has arrived before the stop, so it is answered after it.
+            pipelined = Connection(service.port)
+            self.addCleanup(pipelined.close)
+            pipelined.send(("GET %s HTTP/1.1\r\nHost: x\r\n\r\nGET /healthz HTTP/1.1\r\nHost: x\r\n\r\n" %
+                            target_of(address)).encode())
             deadline = time.monotonic() + 10
-            while not backend.received and time.monotonic() < deadline:
+            while len(backend.received) < 2 and time.monotonic() < deadline:
                 time.sleep(0.02)
-            self.assertTrue(backend.received, "the request reached the back end")
+            self.assertEqual(len(backend.received), 2, "both forwards reached the back end")
             idle = socket.create_connection(("127.0.0.1", service.port), timeout=10)
             # Connections are taken in the order they came: once a later one is
             # answered, the service holds the idle one too.
@@ -197,6 +203,9 @@ class Forwarding(unittest.TestCase):
             response = results["response"]
             self.assertEqual(response.status, 200)
             self.assertIn('id="response-code">RC-1234-5678<', response.text())
+            self.assertEqual(pipelined.read_response().status, 200)
+            self.assertEqual(pipelined.read_response().status, 200, "the request that had arrived")
+            self.assertTrue(pipelined.closed_by_peer(5))
             self.assertIn("stopped", service.stderr_text())
         finally:
             service.kill()

@@ -100,6 +100,8 @@ def test_key_pairs_from_the_library_are_x25519_key_pairs():
         assert dvz.public_key_of(private) == dvz.public_key_of(bytes(private) + b"\r\n") == public
         assert dvz.key_id_of(public) == oracle.key_id_of(public)
     assert first.private_key != second.private_key
+    shown = repr(first) + str(first) + "%s" % (first,)
+    assert first.private_key.decode() not in shown and first.public_key in shown
     # The caller's copy is the only one the binding hands out, and it can be overwritten.
     first.private_key[:] = bytes(43)
     assert first.private_key == bytearray(43)

@@ -306,6 +306,11 @@ class KeyPair(NamedTuple):
     private_key: bytearray
     public_key: str
 
+    def __repr__(self) -> str:
+        # A pair that is printed, logged or shown by a failed assertion does not
+        # show its private key.
+        return f"KeyPair(private_key=<{len(self.private_key)} bytes>, public_key={self.public_key!r})"
+
 
 def generate_key_pair() -> KeyPair:
     """A new key pair from the operating system's random source; the library's copy
