@@ -32,6 +32,23 @@ namespace divovivazezo {
 enum class Kind : int { Activation = DVZ_ACTIVATION, Return = DVZ_RETURN };
 enum class Backend : int { Bitanswer = DVZ_BITANSWER, Fno = DVZ_FNO };
 
+// Every kind and every back end, in the order of their values: each pair of them
+// has a request path (RequestPath).
+inline constexpr Kind kKinds[] = {Kind::Activation, Kind::Return};
+inline constexpr Backend kBackends[] = {Backend::Bitanswer, Backend::Fno};
+
+// The word that names a kind ("activation", "return"), a literal (so its data()
+// ends in a NUL); empty (data() null) for a value that this header does not name.
+constexpr std::string_view KindWord(Kind kind) noexcept {
+    switch (kind) {
+        case Kind::Activation:
+            return "activation";
+        case Kind::Return:
+            return "return";
+    }
+    return {};
+}
+
 // A failure of the library, with its status; what() is dvz_status_text(Status()).
 class Error : public std::runtime_error {
 public:
@@ -132,8 +149,10 @@ public:
     // Takes over a request that dvz_open or dvz_open_with_keys opened (not null).
     explicit RequestView(dvz_request* request) noexcept : request_(request) {
         backend = static_cast<Backend>(dvz_request_backend(request));
+        // A kind is one that the library has a path for (none for bare request data).
         const int kindValue = dvz_request_kind(request);
-        if (kindValue == DVZ_ACTIVATION || kindValue == DVZ_RETURN) kind = static_cast<Kind>(kindValue);
+        if (dvz_request_path(dvz_request_backend(request), kindValue) != nullptr)
+            kind = static_cast<Kind>(kindValue);
         sealed = dvz_request_sealed(request) != 0;
         if (const char* text = dvz_request_seed(request)) seed = text;
         if (const char* text = dvz_request_key_id(request)) keyId = text;

@@ -1,7 +1,10 @@
 // divovivazezo.hpp: std::string, enum classes and an exception over the C interface.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,9 @@ namespace {
 using divovivazezo::Backend;
 using divovivazezo::Error;
 using divovivazezo::Kind;
+
+// The value past the last kind, which names none.
+constexpr Kind kNoKind = static_cast<Kind>(std::size(divovivazezo::kKinds));
 
 TEST(CppHeader, RoundTripsThroughBothBuilders) {
     const divovivazezo::OpenedRequest bitanswer =
@@ -53,7 +59,7 @@ TEST(CppHeader, EachFailureFamilyThrowsItsStatus) {
     EXPECT_EQ(status([] { divovivazezo::BitanswerAddress("", Kind::Activation); }), DVZ_E_EMPTY);
     EXPECT_EQ(status([] { divovivazezo::BitanswerAddress(std::string("a\0b", 3), Kind::Activation); }),
               DVZ_E_ARGUMENT);
-    EXPECT_EQ(status([] { divovivazezo::BitanswerAddress("r", static_cast<Kind>(2)); }), DVZ_E_ARGUMENT);
+    EXPECT_EQ(status([] { divovivazezo::BitanswerAddress("r", kNoKind); }), DVZ_E_ARGUMENT);
     EXPECT_EQ(
         status([] { divovivazezo::FnoAddress("r", "l", "m\",\"productName\": \"", "p", Kind::Return); }),
         DVZ_E_AMBIGUOUS);
@@ -173,8 +179,34 @@ TEST(CppHeader, RequestPathsAreTheLibrarys) {
     EXPECT_EQ(divovivazezo::RequestPath(Backend::Bitanswer, Kind::Return), "/Activation/linuxReturn");
     EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, Kind::Activation), "/Activation/FnoActive");
     EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, Kind::Return), "/Activation/FnoReturn");
-    EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, static_cast<Kind>(2)), "");
+    EXPECT_EQ(divovivazezo::RequestPath(Backend::Fno, kNoKind), "");
     EXPECT_EQ(divovivazezo::RequestPath(static_cast<Backend>(0), Kind::Return), "");
+}
+
+// The header's kinds and back ends are the library's: each pair has a path, and a
+// request built for it opens to it; the value past the last kind has no path.
+TEST(CppHeader, ListsTheLibrarysKindsAndBackEnds) {
+    std::set<std::string_view> words;
+    for (std::size_t at = 0; at < std::size(divovivazezo::kKinds); ++at) {
+        const Kind kind = divovivazezo::kKinds[at];
+        EXPECT_EQ(static_cast<std::size_t>(kind), at);  // in the order of their values, from 0
+        words.insert(divovivazezo::KindWord(kind));
+        for (const Backend backend : divovivazezo::kBackends) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(backend)) + "/" + std::to_string(at));
+            EXPECT_NE(divovivazezo::RequestPath(backend, kind), "");
+            EXPECT_EQ(divovivazezo::RequestPath(backend, kNoKind), "");
+            const divovivazezo::OpenedRequest opened = divovivazezo::Open(
+                backend == Backend::Fno ? divovivazezo::FnoAddress("RC", "LC", "m", "p", kind)
+                                        : divovivazezo::BitanswerAddress("REQ", kind));
+            EXPECT_EQ(opened.backend, backend);
+            EXPECT_EQ(opened.kind, kind);
+        }
+    }
+    EXPECT_EQ(words.size(), std::size(divovivazezo::kKinds));
+    EXPECT_EQ(words.count(""), 0u);
+    EXPECT_EQ(divovivazezo::KindWord(Kind::Activation), "activation");
+    EXPECT_EQ(divovivazezo::KindWord(Kind::Return), "return");
+    EXPECT_EQ(divovivazezo::KindWord(kNoKind), "");
 }
 
 // Sealed requests through the header: a generated key pair, a ring, the sealed
