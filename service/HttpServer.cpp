@@ -378,7 +378,8 @@ private:
     void Record(unsigned status) {
         const Answer& answer = request_.routed.answer;
         const double seconds = std::chrono::duration<double>(Clock::now() - request_.started).count();
-        const char* kind = answer.kind ? KindWord(*answer.kind) : nullptr;
+        // A kind's word is a literal, NUL-terminated.
+        const char* kind = answer.kind ? KindWord(*answer.kind).data() : nullptr;
         worker_.shared.metrics.Record(answer.route, kind != nullptr ? kind : "none", status, seconds,
                                       answer.sealed);
         LogRecord record;

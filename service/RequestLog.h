@@ -17,7 +17,7 @@ struct LogRecord {
     std::string_view path;          // a known path, or "other"
     unsigned status = 0;            // 499: the client went away before its answer was written
     const char* backend = nullptr;  // "fno", "bitanswer", or null
-    const char* kind = nullptr;     // "activation", "return", or null
+    const char* kind = nullptr;     // the kind's word ("activation"...), or null
     std::optional<bool> sealed;     // set (and written) when the request data opened
     double durationMs = 0;
     std::string_view requestHash;  // empty when there was no request data

@@ -1,17 +1,45 @@
 #include "RequestWords.h"
 
-#include <array>
+#include <string>
+#include <vector>
 
 namespace divovivazezo::service {
 
 const char* BackendWord(Backend backend) { return backend == Backend::Fno ? "fno" : "bitanswer"; }
 
-const char* KindWord(Kind kind) { return kind == Kind::Return ? "return" : "activation"; }
+namespace {
+
+struct KnownRequest {
+    Backend backend;
+    Kind kind;
+    std::string_view path;    // RequestPath(backend, kind)
+    std::string description;  // "FNO activation request"
+};
+
+// Each back end's requests of each kind, with the path that the library names.
+const std::vector<KnownRequest>& KnownRequests() {
+    static const std::vector<KnownRequest> kKnown = [] {
+        std::vector<KnownRequest> known;
+        for (const Backend backend : kBackends) {
+            for (const Kind kind : kKinds) {
+                known.push_back({backend, kind, RequestPath(backend, kind),
+                                 std::string(backend == Backend::Fno ? "FNO " : "Bitanswer ") +
+                                     std::string(KindWord(kind)) + " request"});
+            }
+        }
+        return known;
+    }();
+    return kKnown;
+}
+
+}  // namespace
 
 std::string_view Description(const RequestView& request) {
-    const bool fno = request.backend == Backend::Fno;
-    if (request.kind == Kind::Return) return fno ? "FNO return request" : "Bitanswer return request";
-    return fno ? "FNO activation request" : "Bitanswer activation request";
+    const Kind kind = request.kind.value_or(Kind::Activation);
+    for (const KnownRequest& known : KnownRequests()) {
+        if (known.backend == request.backend && known.kind == kind) return known.description;
+    }
+    return "request";
 }
 
 FieldNames NamesOf(std::string_view payloadKey) {
@@ -30,17 +58,8 @@ FieldNames NamesOf(std::string_view payloadKey) {
 }
 
 RequestRoute RequestRouteOf(std::string_view path) {
-    static const auto kRoutes = [] {
-        std::array<RequestRoute, 4> routes;
-        std::size_t at = 0;
-        for (const Backend backend : {Backend::Bitanswer, Backend::Fno}) {
-            for (const Kind kind : {Kind::Activation, Kind::Return})
-                routes[at++] = {RequestPath(backend, kind), backend, kind};
-        }
-        return routes;
-    }();
-    for (const RequestRoute& route : kRoutes) {
-        if (route.path == path) return route;
+    for (const KnownRequest& known : KnownRequests()) {
+        if (known.path == path) return {known.path, known.backend, known.kind};
     }
     return {};
 }

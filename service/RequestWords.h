@@ -10,8 +10,8 @@
 
 namespace divovivazezo::service {
 
-const char* BackendWord(Backend backend);  // "bitanswer", "fno"
-const char* KindWord(Kind kind);           // "activation", "return"
+// "bitanswer", "fno"; a kind's word is KindWord's of divovivazezo.hpp.
+const char* BackendWord(Backend backend);
 
 // "FNO activation request".
 std::string_view Description(const RequestView& request);
@@ -25,8 +25,8 @@ struct FieldNames {
 // does not know is both).
 FieldNames NamesOf(std::string_view payloadKey);
 
-// The one of the four request paths that the path is, or an empty view; with the
-// back end and kind it names.
+// The request path (RequestPath of a back end and kind) that the path is, or an
+// empty view; with the back end and kind it names.
 struct RequestRoute {
     std::string_view path;
     Backend backend = Backend::Bitanswer;

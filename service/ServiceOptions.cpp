@@ -9,14 +9,29 @@
 #include <sstream>
 #include <string_view>
 
+#include "divovivazezo.hpp"
+
 namespace divovivazezo::service {
 
 namespace {
 
-constexpr const char* kDescription =
-    "Answers the request addresses that the DIvOvivaZezo library makes\n"
-    "(/Activation/linuxActive, linuxReturn, FnoActive, FnoReturn) with a page for\n"
-    "the phone that opened them.";
+// "... (/Activation/linuxActive, linuxReturn, FnoActive, FnoReturn) ...": the
+// request paths, the first whole and the others by their last part.
+std::string HelpDescription() {
+    std::string paths;
+    for (const Backend backend : kBackends) {
+        for (const Kind kind : kKinds) {
+            std::string_view path = RequestPath(backend, kind);
+            if (!paths.empty()) {
+                paths += ", ";
+                path.remove_prefix(path.rfind('/') + 1);
+            }
+            paths += path;
+        }
+    }
+    return "Answers the request addresses that the DIvOvivaZezo library makes\n(" + paths +
+           ") with a page for\nthe phone that opened them.";
+}
 
 constexpr const char* kFooter =
     "SIGTERM, SIGINT or SIGHUP stops the service: no new connections, every request\n"
@@ -105,7 +120,7 @@ public:
 void Declare(CLI::App& app, ServiceOptions& options) {
     app.set_help_flag();  // -h and --help are a flag of their own: main() prints the help
     app.formatter(std::make_shared<HelpFormatter>());
-    app.description(kDescription);
+    app.description(HelpDescription());
     app.footer(kFooter);
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 

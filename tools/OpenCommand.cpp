@@ -38,8 +38,7 @@ std::string DescribeRequest(const divovivazezo::OpenedRequest& request) {
         return "bare request data (no path names its kind) holding a " + backend + " payload, seed \"" +
                request.seed + "\"";
     }
-    return backend +
-           (*request.kind == divovivazezo::Kind::Return ? " return request" : " activation request") +
+    return backend + " " + std::string(divovivazezo::KindWord(*request.kind)) + " request" +
            (request.sealed ? ", sealed for key id " + request.keyId : ", seed \"" + request.seed + "\"");
 }
 
