@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "divovivazezo.h"
 #include "shortcode/DecimalText.h"
 #include "shortcode/FnoLayout.h"
 #include "shortcode/IdentifyCode.h"
 #include "shortcode/RequestAddress.h"
+#include "shortcode/RequestPaths.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ void CheckRequestData(const std::string& text, const std::string& data, int kind
 void CheckOpened(const std::string& text, const dvz_request* request) {
     const std::string payload = dvz_request_payload(request);
     const int kind = dvz_request_kind(request);
-    Check(kind == -1 || kind == DVZ_ACTIVATION || kind == DVZ_RETURN);
+    Check(kind == -1 || dvz_request_path(dvz_request_backend(request), kind) != nullptr);
     CheckRequestData(text, SealRequestData(dvz_request_seed(request), payload), kind);
 
     const int builtKind = kind == -1 ? DVZ_RETURN : kind;
@@ -76,9 +78,20 @@ void CheckOpened(const std::string& text, const dvz_request* request) {
     dvz_free(address);
 }
 
-const char* const kPaths[] = {
-    "https://h.test/Activation/linuxActive?request=", "https://h.test/Activation/linuxReturn?request=",
-    "/Activation/FnoActive?request=", "https://h.test/Activation/FnoReturn?request=", ""};
+// What stands before the request data: each request path with "?request=" (the
+// third without scheme and host, as a page's link may give it), then nothing
+// (bare request data).
+const std::vector<std::string>& Prefixes() {
+    static const std::vector<std::string> kPrefixes = [] {
+        std::vector<std::string> prefixes;
+        for (const divovivazezo::request::RequestRoute& route : divovivazezo::request::kRequestRoutes)
+            prefixes.push_back((prefixes.size() == 2 ? "" : "https://h.test") + std::string(route.path) +
+                               "?request=");
+        prefixes.emplace_back();
+        return prefixes;
+    }();
+    return kPrefixes;
+}
 
 }  // namespace
 
@@ -86,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     std::string text;
     if (input.ConsumeBool()) {
-        const char* path = kPaths[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
-        text = path + SealRequestData("QfTz", input.ConsumeRemainingBytesAsString());
+        const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, Prefixes().size() - 1);
+        text = Prefixes()[at] + SealRequestData("QfTz", input.ConsumeRemainingBytesAsString());
     } else {
         text = input.ConsumeRemainingBytesAsString();
     }

@@ -11,9 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "divovivazezo.h"
+#include "shortcode/RequestPaths.h"
 #include "shortcode/SealedRequestData.h"
 #include "shortcode/SealingKeys.h"
 
@@ -24,9 +26,6 @@ namespace request = divovivazezo::request;
 void Check(bool condition) {
     if (!condition) std::abort();
 }
-
-const char* const kPaths[] = {"/Activation/linuxActive", "/Activation/linuxReturn", "/Activation/FnoActive",
-                              "/Activation/FnoReturn"};
 
 struct FixedKey {
     unsigned char privateKey[request::kKeyBytes];
@@ -67,7 +66,8 @@ void CheckSealed(dvz_request* opened) {
 
     std::string data;
     Check(request::SealRequestDataFor(Key().publicKey, path, dvz_request_payload(opened), data) == DVZ_OK);
-    for (const char* other : kPaths) {
+    for (const request::RequestRoute& route : request::kRequestRoutes) {
+        const char* other = route.path;
         dvz_request* again = nullptr;
         const dvz_status status =
             dvz_open_with_keys((std::string(other) + "?request=" + data).c_str(), Key().ring, &again);
@@ -97,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     std::string text;
     if (input.ConsumeBool()) {
-        const char* path = kPaths[input.ConsumeIntegralInRange<std::size_t>(0, 3)];
+        const std::size_t at =
+            input.ConsumeIntegralInRange<std::size_t>(0, std::size(request::kRequestRoutes) - 1);
+        const char* path = request::kRequestRoutes[at].path;
         std::string sealed;
         if (request::SealRequestDataFor(Key().publicKey, path, input.ConsumeRemainingBytesAsString(),
                                         sealed) != DVZ_OK) {

@@ -2,17 +2,6 @@
 
 namespace divovivazezo::request {
 
-namespace {
-
-constexpr RequestRoute kRequestRoutes[] = {
-    {Backend::Bitanswer, Kind::Activation, "/Activation/linuxActive"},
-    {Backend::Bitanswer, Kind::Return, "/Activation/linuxReturn"},
-    {Backend::Fno, Kind::Activation, "/Activation/FnoActive"},
-    {Backend::Fno, Kind::Return, "/Activation/FnoReturn"},
-};
-
-}  // namespace
-
 std::optional<Backend> BackendOf(int backend) {
     for (const RequestRoute& route : kRequestRoutes) {
         if (static_cast<int>(route.backend) == backend) return route.backend;

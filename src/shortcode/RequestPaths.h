@@ -17,6 +17,13 @@ struct RequestRoute {
     const char* path;  // "/Activation/FnoActive": no query
 };
 
+inline constexpr RequestRoute kRequestRoutes[] = {
+    {Backend::Bitanswer, Kind::Activation, "/Activation/linuxActive"},
+    {Backend::Bitanswer, Kind::Return, "/Activation/linuxReturn"},
+    {Backend::Fno, Kind::Activation, "/Activation/FnoActive"},
+    {Backend::Fno, Kind::Return, "/Activation/FnoReturn"},
+};
+
 const char* RequestPath(Backend backend, Kind kind);
 
 // A back end or kind as a C caller passes it: defined when a route names it.
