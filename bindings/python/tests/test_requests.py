@@ -217,6 +217,21 @@ def test_a_status_newer_than_the_binding_is_still_a_status():
         Status("42")
 
 
+def test_a_kind_newer_than_the_binding_is_still_a_kind():
+    kind = Kind(7)
+    assert isinstance(kind, Kind) and kind.value == 7 and kind.name == "UNKNOWN_7"
+    assert Kind(7) is kind and pickle.loads(pickle.dumps(kind)) is kind
+    assert list(Kind) == [Kind.ACTIVATION, Kind.RETURN]
+    opened = dvz.OpenedRequest(Backend.BITANSWER, kind, "AbCd", b"p", {"requestInfo": b"t"})
+    assert pickle.loads(pickle.dumps(opened)) == opened
+    with pytest.raises(RequestError) as refused:
+        dvz.bitanswer_address("t", kind)
+    assert refused.value.status == Status.ARGUMENT
+    for no_kind in ("7", None):
+        with pytest.raises(ValueError):
+            Kind(no_kind)
+
+
 def test_opened_requests_cannot_be_changed():
     values = {"requestInfo": b"t"}
     opened = dvz.OpenedRequest(Backend.BITANSWER, None, "AbCd", b"p", values)

@@ -93,10 +93,28 @@ class Status(enum.IntEnum):
 
 
 class Kind(enum.Enum):
-    """What a request asks for."""
+    """What a request asks for.
+
+    A kind that a newer library opens and this binding does not know yet is
+    still a ``Kind``: a member made for its value, named ``UNKNOWN_<value>``."""
 
     ACTIVATION = 0
     RETURN = 1
+
+    @classmethod
+    def _missing_(cls, value: object) -> Optional["Kind"]:
+        if not isinstance(value, int) or isinstance(value, bool):
+            return None
+        member = object.__new__(cls)
+        member._name_ = f"UNKNOWN_{value}"
+        member._value_ = value
+        # Kept, so that a value always gives the same member (members of an
+        # Enum compare by identity).
+        return cls._value2member_map_.setdefault(value, member)
+
+    def __reduce_ex__(self, protocol: object) -> Tuple[Any, ...]:
+        # By value, which a member made for an unknown kind also has.
+        return type(self), (self._value_,)
 
 
 class Backend(enum.Enum):
