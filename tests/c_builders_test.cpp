@@ -83,7 +83,8 @@ TEST(CBuilders, RefuseWithAStatusAndSetTheAddressToNull) {
         dvz_status status;
     } rows[] = {
         {"null request text", [](char** a) { return dvz_bitanswer_address(nullptr, 0, a); }, DVZ_E_ARGUMENT},
-        {"Bitanswer kind 2", [](char** a) { return dvz_bitanswer_address("r", 2, a); }, DVZ_E_ARGUMENT},
+        {"Bitanswer kind past the kinds", [](char** a) { return dvz_bitanswer_address("r", kNoKind, a); },
+         DVZ_E_ARGUMENT},
         {"Bitanswer kind -1", [](char** a) { return dvz_bitanswer_address("r", -1, a); }, DVZ_E_ARGUMENT},
         {"Bitanswer kind INT_MIN", [](char** a) { return dvz_bitanswer_address("r", INT_MIN, a); },
          DVZ_E_ARGUMENT},
@@ -99,8 +100,8 @@ TEST(CBuilders, RefuseWithAStatusAndSetTheAddressToNull) {
          DVZ_E_ARGUMENT},
         {"FNO kind INT_MAX", [](char** a) { return dvz_fno_address("r", "l", "m", "p", INT_MAX, a); },
          DVZ_E_ARGUMENT},
-        {"FNO kind 2 without licence", [](char** a) { return dvz_fno_address("r", "", "m", "p", 2, a); },
-         DVZ_E_ARGUMENT},
+        {"FNO kind past the kinds without licence",
+         [](char** a) { return dvz_fno_address("r", "", "m", "p", kNoKind, a); }, DVZ_E_ARGUMENT},
         {"empty request code", [](char** a) { return dvz_fno_address("", "l", "m", "p", 1, a); },
          DVZ_E_EMPTY},
         {"activation without licence", [](char** a) { return dvz_fno_address("r", "", "m", "p", 0, a); },
@@ -153,7 +154,7 @@ TEST(CInterface, RequestPathsOfTheFourKindsOfRequest) {
         {0, DVZ_ACTIVATION, nullptr},
         {3, DVZ_RETURN, nullptr},
         {-1, DVZ_ACTIVATION, nullptr},
-        {DVZ_FNO, 2, nullptr},
+        {DVZ_FNO, kNoKind, nullptr},
         {DVZ_BITANSWER, -1, nullptr},
         {INT_MIN, INT_MAX, nullptr},
     };

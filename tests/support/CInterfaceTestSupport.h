@@ -14,6 +14,9 @@ struct DvzFree {
 using DvzText = std::unique_ptr<char, DvzFree>;
 using DvzRequest = std::unique_ptr<dvz_request, DvzFree>;
 
+// A kind value that names no kind: the one past the last kind.
+constexpr int kNoKind = DVZ_RETURN + 1;
+
 struct BuiltAddress {
     dvz_status status;
     std::string address;  // empty unless DVZ_OK
