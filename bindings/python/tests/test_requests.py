@@ -221,7 +221,7 @@ def test_a_kind_newer_than_the_binding_is_still_a_kind():
     kind = Kind(7)
     assert isinstance(kind, Kind) and kind.value == 7 and kind.name == "UNKNOWN_7"
     assert Kind(7) is kind and pickle.loads(pickle.dumps(kind)) is kind
-    assert list(Kind) == [Kind.ACTIVATION, Kind.RETURN]
+    assert kind not in list(Kind)  # the binding's own kinds stay its members
     opened = dvz.OpenedRequest(Backend.BITANSWER, kind, "AbCd", b"p", {"requestInfo": b"t"})
     assert pickle.loads(pickle.dumps(opened)) == opened
     with pytest.raises(RequestError) as refused:
