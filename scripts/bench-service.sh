@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Benchmark, not a test: shortcode-service beside Debian's nginx, in one run, on the
 # same CPUs, at the same concurrency and with as many threads as nginx has worker
-# processes. Two pages: the service opening a typical FNO request (its 200 page) and
-# one whose last cipher block was misread (its 400 page), beside nginx serving each
-# page as a static file with the same headers. For each page and each number of
+# processes. Three pages: the service opening a typical FNO request (its 200 page),
+# the same request sealed for the service's key (its 200 page too) and one whose last
+# cipher block was misread (its 400 page), beside nginx serving each page as a static
+# file with the same headers. For each page and each number of
 # connections: requests per second, p50 and p99 latency, CPU time per request (user
 # and system, of all the server's processes), and the service's allocations per
 # answer (counted in a separate run, see bench/MallocCounter.cpp). Rounds alternate
@@ -84,6 +85,13 @@ target=/${address#https://*/}
 # The same request with one character of its last cipher block misread: it is
 # deciphered whole, then its padding fails.
 misread=$(python3 -c 'import sys; t = sys.argv[1]; c = t[-6]; print(t[:-6] + ("B" if c != "B" else "C") + t[-5:])' "$target")
+# The same values sealed for a key of the run's own, which the service holds.
+key_file=$WORK/service.key
+public_key=$("$TOOL" keygen "$key_file" 2>/dev/null)
+sealed_address=$("$TOOL" --no-qr fno --seal-to "$public_key" --request-code "$request_code" \
+  --license-code "LIC-2024-0001-AAAA-BBBB-CCCCC" --machine-id "WS-0042-8C1645A3F2E0-4D7B-9A41-22F0E3D1" \
+  --product-name "Widget Pro 2024 Edit")
+sealed=/${sealed_address#https://*/}
 
 # start_service LOG [ENV...]: starts the service in the background on a port of
 # its choosing, sets started_port and started_pid.
@@ -93,7 +101,7 @@ start_service() {
   # Emptied here, not by the background job's redirection, which may come after
   # the first look at it: an earlier run's line would be read.
   : >"$log"
-  env "$@" "${server_cpus[@]}" "$SERVICE" --listen 127.0.0.1:0 --threads "$THREADS" 2>>"$log" &
+  env "$@" "${server_cpus[@]}" "$SERVICE" --listen 127.0.0.1:0 --threads "$THREADS" --key "$key_file" 2>>"$log" &
   started_pid=$!
   pids+=($started_pid)
   local listening='listening on http://127\.0\.0\.1:[0-9]+"'
@@ -106,12 +114,13 @@ service_port=$started_port service_pid=$started_pid
 
 # The same pages and headers as static files from nginx.
 mkdir -p "$WORK/root" "$WORK/temp"
-python3 - "$service_port" "$target" "$misread" "$WORK/root" <<'EOF'
+python3 - "$service_port" "$target" "$sealed" "$misread" "$WORK/root" <<'EOF'
 import sys, urllib.error, urllib.request
-port, good, bad, root = sys.argv[1:]
-with urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, good)) as response:
-    assert response.status == 200, response.status
-    open(root + "/page.html", "wb").write(response.read())
+port, good, sealed, bad, root = sys.argv[1:]
+for target, name in ((good, "page"), (sealed, "sealed")):
+    with urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, target)) as response:
+        assert response.status == 200, response.status
+        open(root + "/" + name + ".html", "wb").write(response.read())
 try:
     urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, bad))
     raise AssertionError("the misread request was read")
@@ -120,6 +129,7 @@ except urllib.error.HTTPError as error:
     open(root + "/unreadable.html", "wb").write(error.read())
 EOF
 chmod -R a+rX "$WORK"  # nginx's workers run as another user when started by root
+chmod 600 "$key_file"  # the service reads no key file that others may read
 
 # write_nginx_conf PORT
 write_nginx_conf() {
@@ -146,6 +156,7 @@ http {
         add_header X-Content-Type-Options nosniff;
         add_header Content-Security-Policy "default-src 'none'; style-src 'self'; img-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
         location = /page { try_files /page.html =404; }
+        location = /sealed { try_files /sealed.html =404; }
         location = /unreadable { try_files /unreadable.html =404; }
     }
 }
@@ -207,7 +218,7 @@ run() {
     END { printf "%.0f %.0f %.0f %.2f\n", rps, p50, p99, ticks / hz * 1e6 / requests }' "$WORK/wrk.out"
 }
 
-pages=("page:$target:/page" "unreadable:$misread:/unreadable")
+pages=("page:$target:/page" "sealed:$sealed:/sealed" "unreadable:$misread:/unreadable")
 for connections in $CONNECTION_COUNTS; do
   for page in "${pages[@]}"; do
     IFS=: read -r name service_path nginx_path <<<"$page"
@@ -241,8 +252,6 @@ for page in "${pages[@]}"; do
   python3 -c "print('%.1f' % (($counted - $idle) / $answers))" >"$WORK/$name.allocations"
 done
 
-page_bytes=$(stat -c %s "$WORK/root/page.html")
-unreadable_bytes=$(stat -c %s "$WORK/root/unreadable.html")
 nginx_version=$("$NGINX" -v 2>&1 | sed 's|.*nginx/||')
 echo
 echo "shortcode-service ($THREADS threads) and nginx $nginx_version ($THREADS workers), $pinned;" \
@@ -253,8 +262,7 @@ echo "|---|---:|---|---:|---:|---:|---:|---:|"
 for connections in $CONNECTION_COUNTS; do
   for page in "${pages[@]}"; do
     IFS=: read -r name _ _ <<<"$page"
-    bytes=$page_bytes
-    [ "$name" = page ] || bytes=$unreadable_bytes
+    bytes=$(stat -c %s "$WORK/root/$name.html")
     python3 - "$WORK/$name-$connections.runs" "$name" "$bytes" "$connections" "$(cat "$WORK/$name.allocations")" <<'EOF'
 import statistics, sys
 runs, name, size, connections, allocations = sys.argv[1:]
@@ -264,7 +272,8 @@ def median(values, column):
     return statistics.median(v[column] for v in values)
 def ms(us):
     return "%.2f ms" % (us / 1000)
-label = "%s (%s bytes)" % ("200, FNO request opened" if name == "page" else "400, misread request", size)
+label = "%s (%s bytes)" % ({"page": "200, FNO request opened", "sealed": "200, sealed FNO request opened",
+                             "unreadable": "400, misread request"}[name], size)
 for server, values, allocs in (("shortcode-service", service, allocations), ("nginx", nginx, "")):
     print("| %s | %s | %s | %.0f | %s | %s | %.1f us | %s |" % (label, connections, server, median(values, 0),
           ms(median(values, 1)), ms(median(values, 2)), median(values, 3), allocs))
