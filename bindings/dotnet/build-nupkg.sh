@@ -31,7 +31,10 @@ description="QR-code texts for offline licence activation and return, for the sh
 the .NET binding of the DIvOvivaZezo library, with the library for linux-x64${windows:+ and win-x64}."
 mkdir -p "$out"
 # (nuget keeps its settings under HOME; a fresh one leaves the user's alone)
-if ! HOME=$stage nuget pack "$here/DIvOvivaZezo.Net.nuspec" -BasePath "$stage/package" -OutputDirectory "$out" \
+# nuget packs a manifest only under the file ending of its format.
+manifest=$stage/DIvOvivaZezo.Net.nuspec
+cp "$here/package-manifest.xml" "$manifest"
+if ! HOME=$stage nuget pack "$manifest" -BasePath "$stage/package" -OutputDirectory "$out" \
   -Properties "version=$version;description=$description" -NoPackageAnalysis -NonInteractive >"$stage/nuget.log" 2>&1; then
   cat "$stage/nuget.log" >&2
   echo "build-nupkg.sh: the package was not built" >&2

@@ -20,10 +20,10 @@ printf '%s\n' "${expected[@]}" | sort >"$WORK/expected-files"
   sed 's|^\./||' | sort) >"$WORK/files"
 diff -u "$WORK/expected-files" "$WORK/files" >&2 || fail "the package's files differ (- expected, + found)"
 
-nuspec=$(cat "$package/DIvOvivaZezo.Net.nuspec")
-expect_contains "$nuspec" "<id>DIvOvivaZezo.Net</id>" "the package id"
-expect_contains "$nuspec" "<version>$PROJECT_VERSION</version>" "the package version"
-address=$(expr "$nuspec" : '.*<description>[^<]* for the short-code service \(https://[^ :<]*\(:[0-9]*\)\?\):') ||
+manifest=$(cat "$package/DIvOvivaZezo.Net.nuspec")
+expect_contains "$manifest" "<id>DIvOvivaZezo.Net</id>" "the package id"
+expect_contains "$manifest" "<version>$PROJECT_VERSION</version>" "the package version"
+address=$(expr "$manifest" : '.*<description>[^<]* for the short-code service \(https://[^ :<]*\(:[0-9]*\)\?\):') ||
   fail "the description names no service address"
 expect_binding_address "$address" "the service address in the package's description"
 native=$package/runtimes/linux-x64/native/libDIvOvivaZezo.so
