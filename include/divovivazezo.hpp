@@ -151,7 +151,7 @@ public:
         backend = static_cast<Backend>(dvz_request_backend(request));
         // A kind is one that the library has a path for (none for bare request data).
         const int kindValue = dvz_request_kind(request);
-        if (dvz_request_path(dvz_request_backend(request), kindValue) != nullptr)
+        if (dvz_request_path(static_cast<int>(backend), kindValue) != nullptr)
             kind = static_cast<Kind>(kindValue);
         sealed = dvz_request_sealed(request) != 0;
         if (const char* text = dvz_request_seed(request)) seed = text;

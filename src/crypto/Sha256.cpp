@@ -182,20 +182,20 @@ bool Sha256::WriteDigest(const std::vector<std::uint32_t>& state, std::vector<st
     return true;
 }
 
-// Digests the text's bytes where they lie, with the same constant words that a
-// Sha256 object copies, and drops the one "=" that Base64UrlEncode writes for 32
-// bytes: that is all Base64ToUrlSafe would change in its output.
+// With the same constant words that a Sha256 object copies.
 void Sha256Digest(const unsigned char* bytes, std::size_t count, unsigned char* digest) {
     DigestBytes(bytes, count, kInitialHash.data(), kRoundConstants.data(), digest);
 }
 
+// Digests the text's bytes where they lie and drops the one "=" that
+// Base64UrlEncode writes for 32 bytes: that is all Base64ToUrlSafe would change in
+// its output.
 std::string Sha256Base64Url(const std::string& text) {
     const std::size_t end = text.find('\0');
     const std::size_t length = end == std::string::npos ? text.size() : end;
     if (length == 0) return std::string();
     unsigned char digest[kDigestBytes];
-    DigestBytes(reinterpret_cast<const unsigned char*>(text.data()), length, kInitialHash.data(),
-                kRoundConstants.data(), digest);
+    Sha256Digest(reinterpret_cast<const unsigned char*>(text.data()), length, digest);
     std::string digestText = Base64UrlEncode(digest, kDigestBytes);
     digestText.pop_back();
     return digestText;

@@ -14,13 +14,11 @@ void PayloadFields::Assign(const FieldViews& values) {
     std::size_t at = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         start_[i] = kAbsent;
-        length_[i] = 0;
         if (!values[i]) continue;
         // An empty view may have no data to copy from.
         if (!values[i]->empty()) std::memcpy(buffer + at, values[i]->data(), values[i]->size());
         buffer[at + values[i]->size()] = '\0';
         start_[i] = at;
-        length_[i] = values[i]->size();
         at += values[i]->size() + 1;
     }
 }
@@ -28,12 +26,6 @@ void PayloadFields::Assign(const FieldViews& values) {
 const char* PayloadFields::Text(Field field) const {
     const auto i = static_cast<std::size_t>(field);
     return start_[i] == kAbsent ? nullptr : Buffer() + start_[i];
-}
-
-std::optional<std::string_view> PayloadFields::View(Field field) const {
-    const auto i = static_cast<std::size_t>(field);
-    if (start_[i] == kAbsent) return std::nullopt;
-    return std::string_view(Buffer() + start_[i], length_[i]);
 }
 
 }  // namespace divovivazezo::request

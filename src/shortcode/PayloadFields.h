@@ -41,7 +41,6 @@ public:
 
     // Null for an absent field.
     const char* Text(Field field) const;
-    std::optional<std::string_view> View(Field field) const;
 
 private:
     static constexpr std::size_t kInlineBytes = 128;
@@ -52,7 +51,6 @@ private:
     std::array<char, kInlineBytes> inline_{};
     std::unique_ptr<char[]> heap_;
     std::array<std::size_t, kFieldCount> start_ = {kAbsent, kAbsent, kAbsent, kAbsent, kAbsent, kAbsent};
-    std::array<std::size_t, kFieldCount> length_{};
 };
 
 }  // namespace divovivazezo::request
